@@ -1,0 +1,244 @@
+#include "service/api_client.h"
+
+#include <QRegularExpression>
+
+namespace quilvo {
+
+namespace {
+
+const QString noConnectionMessage = QStringLiteral("Không kết nối được tới máy chủ");
+const QString notJsonMessage = QStringLiteral("Phản hồi không phải JSON hợp lệ");
+
+ApiError noConnection() { return ApiError(0, noConnectionMessage); }
+
+QString httpErrorMessage(int status) { return QStringLiteral("Lỗi HTTP %1").arg(status); }
+
+// Malformed UTF-8 sequences are replaced, never rejected.
+QString decodeBody(const QByteArray& body) { return QString::fromUtf8(body); }
+
+Json parseWriteBody(const QString& body) {
+    auto value = parseJson(body);
+    if (!value)
+        throw ResponseFormatError(notJsonMessage.toStdString());
+    return std::move(*value);
+}
+
+QByteArray compact(const Json& value) { return QByteArray::fromStdString(value.dump()); }
+
+} // namespace
+
+ApiClient::ApiClient(QString baseUrl, std::optional<QString> cookie, Timings timings)
+    : m_baseUrl(std::move(baseUrl))
+    , m_cookie(std::move(cookie))
+    , m_timings(timings) {}
+
+QUrl ApiClient::buildUri(const QString& path) const { return QUrl(m_baseUrl + path); }
+
+Headers ApiClient::baseHeaders() const {
+    Headers headers{{"Accept", "application/json"}};
+    if (m_cookie) {
+        const QString value = m_cookie->trimmed();
+        if (!value.isEmpty())
+            headers.append({QByteArray("Cookie"), QByteArray(cookieName) + '=' + value.toUtf8()});
+    }
+    return headers;
+}
+
+QString ApiClient::pathSegment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+
+QCoro::Task<HttpAnswer> ApiClient::send(QByteArray method, QString path, Headers headers, QByteArray body,
+                                        Millis limit) const {
+    co_return co_await sendHttp(HttpRequest{method, buildUri(path), headers, body, limit});
+}
+
+QCoro::Task<Json> ApiClient::getJson(QString path) const {
+    const HttpAnswer answer = co_await send("GET", path, baseHeaders(), {}, m_timings.exchange);
+    if (!answer.complete)
+        throw noConnection();
+    const QString body = decodeBody(answer.body);
+    if (answer.status == 401)
+        throw ApiError(401, extractErrorMessage(body).value_or(QStringLiteral("Chưa đăng nhập")));
+    if (answer.status >= 400)
+        throw ApiError(answer.status, extractErrorMessage(body).value_or(httpErrorMessage(answer.status)));
+    auto value = parseJson(body);
+    if (!value)
+        throw ApiError(answer.status, notJsonMessage);
+    co_return std::move(*value);
+}
+
+QCoro::Task<bool> ApiClient::ping() const {
+    // Never with the session cookie.
+    Headers headers;
+    headers.append({QByteArray("Accept"), QByteArray("application/json")});
+    const HttpAnswer answer = co_await send("GET", QStringLiteral("/api/ping"), headers, {}, m_timings.ping);
+    if (!answer.complete || answer.status != 200)
+        co_return false;
+    const auto value = parseJson(decodeBody(answer.body));
+    if (!value || !value->is_object())
+        co_return false;
+    const auto ok = value->find("ok");
+    co_return ok != value->end() && ok->is_boolean() && ok->get<bool>();
+}
+
+QCoro::Task<Json> ApiClient::fetchMe() const {
+    Json value = co_await getJson(QStringLiteral("/api/me"));
+    if (!value.is_object())
+        throw ApiError(200, QStringLiteral("Phản hồi /api/me không hợp lệ"));
+    co_return value;
+}
+
+QCoro::Task<Json> ApiClient::getJsonShaped(QString path, bool wantArray, QString badShapeMessage) const {
+    Json value = co_await getJson(path);
+    if (wantArray ? !value.is_array() : !value.is_object())
+        throw ApiError(200, badShapeMessage);
+    co_return value;
+}
+
+QCoro::Task<Json> ApiClient::fetchModels() const {
+    return getJsonShaped(QStringLiteral("/api/models"), true, QStringLiteral("Phản hồi /api/models không hợp lệ"));
+}
+
+QCoro::Task<Json> ApiClient::fetchPricing() const {
+    return getJsonShaped(QStringLiteral("/api/pricing"), false,
+                         QStringLiteral("Phản hồi /api/pricing không hợp lệ"));
+}
+
+QCoro::Task<Json> ApiClient::fetchJobs() const { return getJson(QStringLiteral("/api/jobs")); }
+
+QCoro::Task<Json> ApiClient::fetchShareLink(QString jobId) const {
+    return getJson(QStringLiteral("/api/jobs/") + pathSegment(jobId) + QStringLiteral("/share"));
+}
+
+QCoro::Task<Json> ApiClient::listKeys() const {
+    const QString badShape = QStringLiteral("Phản hồi /keys không hợp lệ");
+    Json value = co_await getJsonShaped(QStringLiteral("/api/dev/v1/keys"), false, badShape);
+    const auto keys = value.find("keys");
+    if (keys == value.end() || keys->is_null())
+        co_return Json::array();
+    if (!keys->is_array())
+        throw ApiError(200, badShape);
+    co_return *keys;
+}
+
+QString ApiClient::acceptWriteAnswer(const HttpAnswer& answer) {
+    if (!answer.complete)
+        throw noConnection();
+    QString body = decodeBody(answer.body);
+    // A 401 is an error like any other here: no not-signed-in text.
+    if (answer.status >= 400)
+        throw ApiError(answer.status, extractErrorMessage(body).value_or(httpErrorMessage(answer.status)));
+    return body;
+}
+
+QCoro::Task<QString> ApiClient::createJob(QString imageUrl, QString videoUrl, qint64 modelId, Json quality,
+                                          Json seconds) const {
+    Json body = Json::object();
+    body["modelId"] = modelId;
+    body["imageUrl"] = toStd(imageUrl);
+    body["videoUrl"] = toStd(videoUrl);
+    body["seconds"] = std::move(seconds);
+    body["quality"] = std::move(quality);
+    body["ratio"] = "9:16";
+    Headers headers = baseHeaders();
+    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    const HttpAnswer answer = co_await send("POST", QStringLiteral("/api/dev/v1/create"), headers, compact(body),
+                                            m_timings.createJob);
+    const Json value = parseWriteBody(acceptWriteAnswer(answer));
+    const auto jobId = value.is_object() ? value.find("jobId") : value.end();
+    if (!value.is_object() || jobId == value.end() || jobId->is_null())
+        throw ApiError(answer.status, QStringLiteral("Tạo job không thành công"));
+    co_return jobId->is_string() ? toQString(jobId->get<std::string>()) : toQString(jobId->dump());
+}
+
+QCoro::Task<Json> ApiClient::createKey(QString name, int perMinuteLimit) const {
+    Json body = Json::object();
+    body["name"] = name.isEmpty() ? std::string("default") : toStd(name);
+    if (perMinuteLimit != 60)
+        body["rateLimit"] = Json{{"windowMs", 60000}, {"max", perMinuteLimit}};
+    Headers headers = baseHeaders();
+    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    const HttpAnswer answer = co_await send("POST", QStringLiteral("/api/dev/v1/keys"), headers, compact(body),
+                                            m_timings.exchange);
+    Json value = parseWriteBody(acceptWriteAnswer(answer));
+    if (!value.is_object())
+        throw ApiError(answer.status, QStringLiteral("Phản hồi không hợp lệ"));
+    co_return value;
+}
+
+QCoro::Task<> ApiClient::deleteKey(QString keyId) const {
+    const HttpAnswer answer = co_await send("DELETE", QStringLiteral("/api/dev/v1/keys/") + pathSegment(keyId),
+                                            baseHeaders(), {}, m_timings.exchange);
+    acceptWriteAnswer(answer);
+}
+
+QCoro::Task<QString> ApiClient::signIn(QString password) const {
+    Json body = Json::object();
+    body["password"] = toStd(password);
+    // Exactly these two headers: a sign-in never carries an old session.
+    Headers headers;
+    headers.append({QByteArray("Accept"), QByteArray("application/json")});
+    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    const HttpAnswer answer =
+        co_await send("POST", QStringLiteral("/api/login"), headers, compact(body), m_timings.exchange);
+    const Json value = parseWriteBody(acceptWriteAnswer(answer));
+    const auto ok = value.is_object() ? value.find("ok") : value.end();
+    if (!value.is_object() || ok == value.end() || !ok->is_boolean() || !ok->get<bool>())
+        throw ApiError(answer.status, QStringLiteral("Đăng nhập không thành công"));
+    const QString setCookie = QString::fromUtf8(answer.setCookie);
+    if (setCookie.isEmpty())
+        throw ApiError(answer.status,
+                       QStringLiteral("Máy chủ trả phiên (cookie) là httpOnly — dùng cách dán cookie"));
+    const QString session = extractSessionValue(setCookie);
+    if (!isValidSessionValue(session))
+        throw ApiError(answer.status, QStringLiteral("Phiên trả về không đúng định dạng"));
+    co_return session;
+}
+
+std::optional<QString> ApiClient::extractErrorMessage(const QString& body) {
+    if (body.isEmpty())
+        return std::nullopt;
+    const auto value = parseJson(body);
+    if (!value || !value->is_object())
+        return std::nullopt;
+    const auto error = value->find("error");
+    if (error == value->end() || !error->is_string())
+        return std::nullopt;
+    return toQString(error->get<std::string>());
+}
+
+QString ApiClient::extractSessionValue(const QString& cookieText) {
+    QString text = cookieText.trimmed();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2).trimmed();
+    // Qt joins several Set-Cookie headers with a line feed, so a line feed separates pieces too.
+    static const QRegularExpression separators(QStringLiteral("[;\\n]"));
+    for (const QString& piece : text.split(separators)) {
+        const qsizetype equals = piece.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        if (piece.left(equals).trimmed() == QLatin1String(cookieName))
+            return piece.mid(equals + 1).trimmed();
+    }
+    return text;
+}
+
+bool ApiClient::isValidSessionValue(const QString& value) {
+    if (value.size() < 8 || value.size() > 200)
+        return false;
+    const QStringList parts = value.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return false;
+    const QString& first = parts.front();
+    if (first.isEmpty() || first.size() > 64)
+        return false;
+    for (const QChar c : first) {
+        const bool allowed = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                             (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
+                             c == QLatin1Char('-');
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+} // namespace quilvo

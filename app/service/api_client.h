@@ -1,0 +1,75 @@
+#pragma once
+
+#include "service/api_error.h"
+#include "service/http_exchange.h"
+#include "service/json.h"
+#include "service/timings.h"
+
+#include <QString>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <optional>
+#include <stdexcept>
+
+namespace quilvo {
+
+// A successful status whose body is not JSON, from an exchange that does not turn that into an
+// ApiError. Callers show its text; the sign-in screen retries it.
+class ResponseFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every exchange with the service. A small immutable value: build one per exchange from the base
+// URL and session cookie in force. It holds no connection, cache or other state. Operations read
+// the client only before their first wait, so a started task may outlive the client.
+class ApiClient {
+public:
+    static constexpr const char* cookieName = "quilvo_auth";
+
+    ApiClient(QString baseUrl, std::optional<QString> cookie, Timings timings = {});
+
+    QString baseUrl() const { return m_baseUrl; }
+
+    // baseUrl + path, parsed as one text. `path` starts with "/api/".
+    QUrl buildUri(const QString& path) const;
+    // Accept: application/json, plus the session cookie when there is a non-blank one.
+    Headers baseHeaders() const;
+
+    QCoro::Task<Json> getJson(QString path) const;
+    QCoro::Task<bool> ping() const;
+    QCoro::Task<Json> fetchMe() const;
+
+    QCoro::Task<Json> fetchModels() const;
+    QCoro::Task<Json> fetchPricing() const;
+    QCoro::Task<Json> fetchJobs() const;
+    QCoro::Task<Json> fetchShareLink(QString jobId) const;
+    QCoro::Task<Json> listKeys() const;
+
+    QCoro::Task<QString> createJob(QString imageUrl, QString videoUrl, qint64 modelId, Json quality,
+                                   Json seconds) const;
+    QCoro::Task<Json> createKey(QString name, int perMinuteLimit) const;
+    QCoro::Task<> deleteKey(QString keyId) const;
+    QCoro::Task<QString> signIn(QString password) const;
+
+    // The service's own error text from an error body: the text member "error" of a JSON object.
+    static std::optional<QString> extractErrorMessage(const QString& body);
+    // The value of the quilvo_auth cookie inside Set-Cookie text; the text itself when unnamed.
+    static QString extractSessionValue(const QString& cookieText);
+    static bool isValidSessionValue(const QString& value);
+    // An id made into exactly one path segment: "/", "?" and "#" can never change the path.
+    static QString pathSegment(const QString& id);
+
+private:
+    QCoro::Task<HttpAnswer> send(QByteArray method, QString path, Headers headers, QByteArray body,
+                                 Millis limit) const;
+    QCoro::Task<Json> getJsonShaped(QString path, bool wantArray, QString badShapeMessage) const;
+    // Shared by the write operations: the decoded body of an answer below 400, or the ApiError.
+    static QString acceptWriteAnswer(const HttpAnswer& answer);
+
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    Timings m_timings;
+};
+
+} // namespace quilvo

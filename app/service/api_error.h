@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace quilvo {
+
+// The failure of one exchange with the service. `code` is the HTTP status of the answer, 0 when
+// no answer arrived, 200 when a successful answer had the wrong shape. `message` is shown to the
+// user as it is.
+class ApiError : public std::runtime_error {
+public:
+    ApiError(int code, const QString& message)
+        : std::runtime_error(message.toStdString())
+        , code(code)
+        , message(message) {}
+
+    int code;
+    QString message;
+};
+
+} // namespace quilvo

@@ -1,0 +1,65 @@
+#include "service/http_exchange.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <memory>
+
+namespace quilvo {
+
+namespace {
+
+// HTTP error statuses come back from Qt as content or server errors with the status set; those
+// are answers. Everything else that is not NoError means no complete answer arrived.
+bool isAnswer(QNetworkReply::NetworkError error) {
+    if (error == QNetworkReply::NoError)
+        return true;
+    const int code = int(error);
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+} // namespace
+
+QCoro::Task<HttpAnswer> sendHttp(HttpRequest request) {
+    HttpAnswer answer;
+    if (!request.url.isValid() || request.url.scheme().isEmpty())
+        co_return answer;
+
+    // A manager per exchange: no connection is shared with any other exchange.
+    QNetworkAccessManager manager;
+    QNetworkRequest networkRequest(request.url);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QNetworkReply* raw = nullptr;
+    if (request.method == "GET")
+        raw = manager.get(networkRequest);
+    else if (request.method == "POST")
+        raw = manager.post(networkRequest, request.body);
+    else if (request.method == "DELETE")
+        raw = manager.deleteResource(networkRequest);
+    else
+        raw = manager.sendCustomRequest(networkRequest, request.method, request.body);
+    std::unique_ptr<QNetworkReply> reply(raw);
+
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    limit.start(request.timeLimit);
+
+    co_await reply.get();
+    limit.stop();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || !isAnswer(reply->error()))
+        co_return answer;
+    answer.complete = true;
+    answer.status = status.toInt();
+    answer.body = reply->readAll();
+    answer.setCookie = reply->rawHeader("set-cookie");
+    co_return answer;
+}
+
+} // namespace quilvo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "service/timings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <utility>
+
+namespace quilvo {
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+    QByteArray method; // GET, POST or DELETE
+    QUrl url;
+    Headers headers;
+    QByteArray body;
+    Millis timeLimit{15'000};
+};
+
+struct HttpAnswer {
+    bool complete = false; // false: no complete answer (transport failure or time limit)
+    int status = 0;
+    QByteArray body;
+    QByteArray setCookie; // every Set-Cookie header, joined by a line feed
+};
+
+// One HTTP exchange on a connection of its own. The time limit covers the whole exchange, from
+// sending until the last byte of the body; past it the request is aborted. Never throws.
+QCoro::Task<HttpAnswer> sendHttp(HttpRequest request);
+
+} // namespace quilvo

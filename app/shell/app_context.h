@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/platform_services.h"
+#include "service/connectivity_monitor.h"
+#include "service/settings_store.h"
+#include "service/timings.h"
+#include "shell/build_settings.h"
+
+namespace quilvo {
+
+// What the whole program shares, created once by the entry point (tests build their own):
+// the settings, the one connectivity monitor, the platform services, the time limits and the
+// build settings. Screens receive it from their parent; nothing else is global.
+class AppContext {
+public:
+    AppContext(PlatformServices platform, Timings timings, BuildSettings build, QString settingsFilePath)
+        : platform(platform)
+        , timings(timings)
+        , build(std::move(build))
+        , settings(std::move(settingsFilePath), this->build.defaultBaseUrl)
+        , monitor(settings, timings, platform.feedbackSignal) {}
+
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    const PlatformServices platform;
+    const Timings timings;
+    const BuildSettings build;
+    SettingsStore settings;
+    ConnectivityMonitor monitor;
+};
+
+} // namespace quilvo

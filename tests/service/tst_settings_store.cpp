@@ -1,0 +1,200 @@
+#include "async.h"
+#include "service/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quilvo;
+using quilvo::test::settle;
+
+namespace {
+
+const QString defaultUrl = QStringLiteral("https://quilvo.example");
+
+// JSON text written with single quotes, for readability.
+QByteArray q(const char* text) { return QByteArray(text).replace('\'', '"'); }
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+Json readJsonFile(const QString& path) { return parseJson(readAll(path)).value_or(Json()); }
+
+QStringList capturedMessages;
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& text) { capturedMessages << text; }
+
+} // namespace
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath(QStringLiteral("prefs/quilvo_preferences.json")); }
+
+private slots:
+    void init() {
+        QDir(m_dir.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("prefs"))));
+    }
+
+    void missingFileReadsAsAbsent() {
+        SettingsStore store(path(), defaultUrl);
+        QCOMPARE(*settle(store.readBaseUrl()).value, defaultUrl);
+        QCOMPARE(*settle(store.readCookie()).value, std::nullopt);
+        QCOMPARE(*settle(store.readEngineSkip()).value, std::nullopt);
+        QVERIFY(!QFile::exists(path())); // reading never creates the file
+    }
+
+    void storedValues_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<QString>("cookie"); // empty: none
+        QTest::addColumn<int>("skip");       // -1: none
+
+        QTest::newRow("blank base url") << q("{'quilvo.quilvo_base_url':'  '}") << defaultUrl
+                                        << QString() << -1;
+        QTest::newRow("padded base url") << q("{'quilvo.quilvo_base_url':'  http://h:1 \\n'}")
+                                         << "http://h:1" << QString() << -1;
+        QTest::newRow("cookie with newline") << q("{'quilvo.quilvo_cookie_value':'abc.d.e\\n'}")
+                                             << defaultUrl << "abc.d.e" << -1;
+        QTest::newRow("blank cookie") << q("{'quilvo.quilvo_cookie_value':' \\t'}") << defaultUrl
+                                      << QString() << -1;
+        QTest::newRow("skip true") << q("{'quilvo.quilvo_engine_skip':true}") << defaultUrl
+                                   << QString() << 1;
+        QTest::newRow("skip false") << q("{'quilvo.quilvo_engine_skip':false}") << defaultUrl
+                                    << QString() << 0;
+        QTest::newRow("array file") << q("['quilvo.quilvo_cookie_value','x']") << defaultUrl
+                                    << QString() << -1;
+        QTest::newRow("empty file") << QByteArray() << defaultUrl << QString() << -1;
+        QTest::newRow("wrong types") << q("{'quilvo.quilvo_base_url':5,"
+                                                   "'quilvo.quilvo_cookie_value':true,"
+                                                   "'quilvo.quilvo_engine_skip':'true'}")
+                                     << defaultUrl << QString() << -1;
+        QTest::newRow("key without prefix") << q("{'quilvo_cookie_value':'abc.d.e'}") << defaultUrl
+                                            << QString() << -1;
+    }
+
+    void storedValues() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, baseUrl);
+        QFETCH(QString, cookie);
+        QFETCH(int, skip);
+        writeAll(path(), file);
+        SettingsStore store(path(), defaultUrl);
+        QCOMPARE(*settle(store.readBaseUrl()).value, baseUrl);
+        const auto storedCookie = *settle(store.readCookie()).value;
+        QCOMPARE(storedCookie.value_or(QString()), cookie);
+        QCOMPARE(storedCookie.has_value(), !cookie.isEmpty());
+        const auto storedSkip = *settle(store.readEngineSkip()).value;
+        QCOMPARE(storedSkip.has_value() ? int(*storedSkip) : -1, skip);
+    }
+
+    void clearCookieSurvivesRestartAndKeepsForeignMembers() {
+        writeAll(path(), q("{'other':{'n':1},'quilvo.quilvo_cookie_value':'abc.d.e','quilvo.x':[1]}"));
+        {
+            SettingsStore store(path(), defaultUrl);
+            QVERIFY(settle(store.clearCookie()).ok());
+            QCOMPARE(*settle(store.readCookie()).value, std::nullopt);
+        }
+        QCOMPARE(readAll(path()), q("{'other':{'n':1},'quilvo.x':[1]}"));
+        SettingsStore restarted(path(), defaultUrl);
+        QCOMPARE(*settle(restarted.readCookie()).value, std::nullopt);
+    }
+
+    void writesWholeObjectOwnerOnly() {
+        SettingsStore store(path(), defaultUrl);
+        QVERIFY(settle(store.saveCookie(QStringLiteral("abc.d.e"))).ok());
+        QVERIFY(settle(store.setEngineSkip()).ok());
+        QCOMPARE(readAll(path()),
+                 q("{'quilvo.quilvo_cookie_value':'abc.d.e','quilvo.quilvo_engine_skip':true}"));
+#ifdef Q_OS_UNIX
+        QCOMPARE(QFile::permissions(path()) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+#endif
+        SettingsStore restarted(path(), defaultUrl);
+        QCOMPARE(*settle(restarted.readCookie()).value, QStringLiteral("abc.d.e"));
+        QCOMPARE(*settle(restarted.readEngineSkip()).value, true);
+    }
+
+    void arrayFileReplacedByObjectOnWrite() {
+        writeAll(path(), "[1,2,3]");
+        SettingsStore store(path(), defaultUrl);
+        QVERIFY(settle(store.setEngineSkip()).ok());
+        QCOMPARE(readJsonFile(path()), *parseJson(q("{'quilvo.quilvo_engine_skip':true}")));
+    }
+
+    void invalidJsonIsMovedAsideNotLost() {
+        const QByteArray broken = q("{'quilvo.quilvo_cookie_value':'abc.d.e',");
+        writeAll(path(), broken);
+        SettingsStore store(path(), defaultUrl);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not valid JSON")));
+        QCOMPARE(*settle(store.readCookie()).value, std::nullopt);
+        QCOMPARE(readAll(path()), broken); // reading alone changes nothing on disk
+        QVERIFY(settle(store.setEngineSkip()).ok());
+        QCOMPARE(readAll(path() + QStringLiteral(".bad")), broken);
+        QCOMPARE(readJsonFile(path()), *parseJson(q("{'quilvo.quilvo_engine_skip':true}")));
+    }
+
+    void concurrentFirstCallersShareOneLoad() {
+        writeAll(path(), q("{'quilvo.quilvo_cookie_value':'abc.d.e'}"));
+        SettingsStore store(path(), defaultUrl);
+        // Both start before the load has finished; neither starts a second one.
+        auto cookie = store.readCookie();
+        auto baseUrl = store.readBaseUrl();
+        auto skip = store.readEngineSkip();
+        QCOMPARE(*settle(std::move(cookie)).value, QStringLiteral("abc.d.e"));
+        QCOMPARE(*settle(std::move(baseUrl)).value, defaultUrl);
+        QCOMPARE(*settle(std::move(skip)).value, std::nullopt);
+        QCOMPARE(store.loadsStarted(), 1);
+        QVERIFY(settle(store.readCookie()).ok());
+        QCOMPARE(store.loadsStarted(), 1);
+    }
+
+    void failedLoadIsForgottenAndRetried() {
+        QVERIFY(QDir().mkpath(path())); // a folder where the file should be cannot be read
+        SettingsStore store(path(), defaultUrl);
+        auto first = store.readCookie();
+        auto second = store.readBaseUrl();
+        QVERIFY(settle(std::move(first)).error);
+        QVERIFY(settle(std::move(second)).error);
+        QCOMPARE(store.loadsStarted(), 1);
+
+        QVERIFY(QDir(path()).removeRecursively());
+        writeAll(path(), q("{'quilvo.quilvo_cookie_value':'abc.d.e'}"));
+        QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
+        QCOMPARE(store.loadsStarted(), 2);
+    }
+
+    void unknownLocationKeepsValueInMemory() {
+        SettingsStore store(QString(), defaultUrl);
+        QTest::ignoreMessage(QtWarningMsg, "Unable to determine where to write preferences.");
+        QVERIFY(settle(store.saveCookie(QStringLiteral("abc.d.e"))).ok());
+        QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
+    }
+
+    void writeFailureIsReportedWithoutTheCookie() {
+        writeAll(m_dir.filePath(QStringLiteral("plain-file")), "x");
+        SettingsStore store(m_dir.filePath(QStringLiteral("plain-file/quilvo_preferences.json")), defaultUrl);
+        capturedMessages.clear();
+        const auto previous = qInstallMessageHandler(captureMessage);
+        const bool saved = settle(store.saveCookie(QStringLiteral("secret.value.here"))).ok();
+        qInstallMessageHandler(previous);
+        QVERIFY(saved);
+        QCOMPARE(capturedMessages.size(), 1);
+        QVERIFY(capturedMessages[0].startsWith(QStringLiteral("Error saving preferences to disk: ")));
+        QVERIFY(!capturedMessages[0].contains(QStringLiteral("secret")));
+        QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("secret.value.here"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settings_store.moc"

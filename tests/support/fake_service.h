@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <functional>
+#include <utility>
+
+class QTcpSocket;
+
+namespace quilvo::test {
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target; // as sent: path and query, still percent-encoded
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int connection = 0; // which TCP connection carried it (1, 2, …)
+
+    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+    bool hasHeader(const QByteArray& name) const;
+    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
+};
+
+struct FakeResponse {
+    int status = 200;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;           // answer this late
+    bool neverAnswer = false;  // keep the connection open and say nothing
+    bool closeMidBody = false; // declare the whole length, send half the body, close
+
+    static FakeResponse json(int status, const QByteArray& body);
+    static FakeResponse text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
+};
+
+// A real HTTP/1.1 server on 127.0.0.1 (an ephemeral port), scripted per test and recording every
+// request it receives. Unscripted paths answer 404.
+class FakeService : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest&)>;
+
+    FakeService();
+    ~FakeService() override;
+
+    QString baseUrl() const; // http://127.0.0.1:<port>, no trailing "/"
+    quint16 port() const { return m_server.serverPort(); }
+
+    void on(const QByteArray& method, const QByteArray& path, FakeResponse response);
+    void on(const QByteArray& method, const QByteArray& path, Handler handler);
+
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+    int count(const QByteArray& method, const QByteArray& path) const;
+    int connectionCount() const { return m_connections; }
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    void accept();
+    void readFrom(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const FakeResponse& response);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Handler> m_routes; // "METHOD path"
+    QList<RecordedRequest> m_requests;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QTcpSocket*, int> m_connectionIds;
+    int m_connections = 0;
+};
+
+} // namespace quilvo::test
