@@ -44,11 +44,19 @@ Headers ApiClient::baseHeaders() const {
     return headers;
 }
 
-QString ApiClient::pathSegment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+QString ApiClient::pathSegment(const QString& id) {
+    // "." and ".." would move within the path, and the HTTP layer resolves them even when
+    // percent-encoded once; encoded twice they reach the service as an unknown plain segment.
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        return QString(id).replace(QLatin1Char('.'), QLatin1String("%252E"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
 
 QCoro::Task<HttpAnswer> ApiClient::send(QByteArray method, QString path, Headers headers, QByteArray body,
                                         Millis limit) const {
-    co_return co_await sendHttp(HttpRequest{method, buildUri(path), headers, body, limit});
+    // Not a coroutine itself: GCC 12 destroys braced temporaries inside a co_await twice.
+    const HttpRequest request{std::move(method), buildUri(path), std::move(headers), std::move(body), limit};
+    return sendHttp(request);
 }
 
 QCoro::Task<Json> ApiClient::getJson(QString path) const {

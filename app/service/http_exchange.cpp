@@ -22,7 +22,7 @@ bool isAnswer(QNetworkReply::NetworkError error) {
 
 } // namespace
 
-QCoro::Task<HttpAnswer> sendHttp(HttpRequest request) {
+QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
     HttpAnswer answer;
     if (!request.url.isValid() || request.url.scheme().isEmpty())
         co_return answer;

@@ -29,6 +29,7 @@ struct HttpAnswer {
 
 // One HTTP exchange on a connection of its own. The time limit covers the whole exchange, from
 // sending until the last byte of the body; past it the request is aborted. Never throws.
-QCoro::Task<HttpAnswer> sendHttp(HttpRequest request);
+// The request is read before the first wait, so it need not outlive the call.
+QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request);
 
 } // namespace quilvo
