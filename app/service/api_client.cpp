@@ -9,12 +9,18 @@ namespace {
 const QString noConnectionMessage = QStringLiteral("Không kết nối được tới máy chủ");
 const QString notJsonMessage = QStringLiteral("Phản hồi không phải JSON hợp lệ");
 
-ApiError noConnection() { return ApiError(0, noConnectionMessage); }
+ApiError noConnection() {
+    return ApiError(0, noConnectionMessage);
+}
 
-QString httpErrorMessage(int status) { return QStringLiteral("Lỗi HTTP %1").arg(status); }
+QString httpErrorMessage(int status) {
+    return QStringLiteral("Lỗi HTTP %1").arg(status);
+}
 
 // Malformed UTF-8 sequences are replaced, never rejected.
-QString decodeBody(const QByteArray& body) { return QString::fromUtf8(body); }
+QString decodeBody(const QByteArray& body) {
+    return QString::fromUtf8(body);
+}
 
 Json parseWriteBody(const QString& body) {
     auto value = parseJson(body);
@@ -23,7 +29,9 @@ Json parseWriteBody(const QString& body) {
     return std::move(*value);
 }
 
-QByteArray compact(const Json& value) { return QByteArray::fromStdString(value.dump()); }
+QByteArray compact(const Json& value) {
+    return QByteArray::fromStdString(value.dump());
+}
 
 } // namespace
 
@@ -32,7 +40,9 @@ ApiClient::ApiClient(QString baseUrl, std::optional<QString> cookie, Timings tim
     , m_cookie(std::move(cookie))
     , m_timings(timings) {}
 
-QUrl ApiClient::buildUri(const QString& path) const { return QUrl(m_baseUrl + path); }
+QUrl ApiClient::buildUri(const QString& path) const {
+    return QUrl(m_baseUrl + path);
+}
 
 Headers ApiClient::baseHeaders() const {
     Headers headers{{"Accept", "application/json"}};
@@ -103,7 +113,8 @@ QCoro::Task<Json> ApiClient::getJsonShaped(QString path, bool wantArray, QString
 }
 
 QCoro::Task<Json> ApiClient::fetchModels() const {
-    return getJsonShaped(QStringLiteral("/api/models"), true, QStringLiteral("Phản hồi /api/models không hợp lệ"));
+    return getJsonShaped(QStringLiteral("/api/models"), true,
+                         QStringLiteral("Phản hồi /api/models không hợp lệ"));
 }
 
 QCoro::Task<Json> ApiClient::fetchPricing() const {
@@ -111,7 +122,9 @@ QCoro::Task<Json> ApiClient::fetchPricing() const {
                          QStringLiteral("Phản hồi /api/pricing không hợp lệ"));
 }
 
-QCoro::Task<Json> ApiClient::fetchJobs() const { return getJson(QStringLiteral("/api/jobs")); }
+QCoro::Task<Json> ApiClient::fetchJobs() const {
+    return getJson(QStringLiteral("/api/jobs"));
+}
 
 QCoro::Task<Json> ApiClient::fetchShareLink(QString jobId) const {
     return getJson(QStringLiteral("/api/jobs/") + pathSegment(jobId) + QStringLiteral("/share"));
@@ -149,8 +162,8 @@ QCoro::Task<QString> ApiClient::createJob(QString imageUrl, QString videoUrl, qi
     body["ratio"] = "9:16";
     Headers headers = baseHeaders();
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    const HttpAnswer answer = co_await send("POST", QStringLiteral("/api/dev/v1/create"), headers, compact(body),
-                                            m_timings.createJob);
+    const HttpAnswer answer = co_await send("POST", QStringLiteral("/api/dev/v1/create"), headers,
+                                            compact(body), m_timings.createJob);
     const Json value = parseWriteBody(acceptWriteAnswer(answer));
     const auto jobId = value.is_object() ? value.find("jobId") : value.end();
     if (!value.is_object() || jobId == value.end() || jobId->is_null())
@@ -165,8 +178,8 @@ QCoro::Task<Json> ApiClient::createKey(QString name, int perMinuteLimit) const {
         body["rateLimit"] = Json{{"windowMs", 60000}, {"max", perMinuteLimit}};
     Headers headers = baseHeaders();
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    const HttpAnswer answer = co_await send("POST", QStringLiteral("/api/dev/v1/keys"), headers, compact(body),
-                                            m_timings.exchange);
+    const HttpAnswer answer =
+        co_await send("POST", QStringLiteral("/api/dev/v1/keys"), headers, compact(body), m_timings.exchange);
     Json value = parseWriteBody(acceptWriteAnswer(answer));
     if (!value.is_object())
         throw ApiError(answer.status, QStringLiteral("Phản hồi không hợp lệ"));
@@ -174,8 +187,9 @@ QCoro::Task<Json> ApiClient::createKey(QString name, int perMinuteLimit) const {
 }
 
 QCoro::Task<> ApiClient::deleteKey(QString keyId) const {
-    const HttpAnswer answer = co_await send("DELETE", QStringLiteral("/api/dev/v1/keys/") + pathSegment(keyId),
-                                            baseHeaders(), {}, m_timings.exchange);
+    const HttpAnswer answer =
+        co_await send("DELETE", QStringLiteral("/api/dev/v1/keys/") + pathSegment(keyId), baseHeaders(), {},
+                      m_timings.exchange);
     acceptWriteAnswer(answer);
 }
 

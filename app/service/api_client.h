@@ -5,9 +5,9 @@
 #include "service/json.h"
 #include "service/timings.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 #include <optional>
 #include <stdexcept>
 

@@ -3,10 +3,10 @@
 #include "service/api_client.h"
 #include "service/timings.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QCoro/QCoroTask>
 #include <deque>
 #include <functional>
 #include <memory>

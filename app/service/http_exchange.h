@@ -3,9 +3,9 @@
 #include "service/timings.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 #include <utility>
 
 namespace quilvo {

@@ -16,9 +16,15 @@ inline std::optional<Json> parseJson(const QByteArray& utf8) {
     return value;
 }
 
-inline std::optional<Json> parseJson(const QString& text) { return parseJson(text.toUtf8()); }
+inline std::optional<Json> parseJson(const QString& text) {
+    return parseJson(text.toUtf8());
+}
 
-inline QString toQString(const std::string& utf8) { return QString::fromStdString(utf8); }
-inline std::string toStd(const QString& text) { return text.toStdString(); }
+inline QString toQString(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+inline std::string toStd(const QString& text) {
+    return text.toStdString();
+}
 
 } // namespace quilvo

@@ -4,10 +4,10 @@
 #include "service/connectivity_monitor.h"
 #include "service/retry_backoff.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <functional>
 
 namespace quilvo {

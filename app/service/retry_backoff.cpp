@@ -29,6 +29,8 @@ void RetryBackoff::reset() {
     m_attempts = 0;
 }
 
-void RetryBackoff::cancel() { m_pendingRetry.reset(); }
+void RetryBackoff::cancel() {
+    m_pendingRetry.reset();
+}
 
 } // namespace quilvo

@@ -163,9 +163,13 @@ QCoro::Task<std::optional<QString>> SettingsStore::readCookie() {
     co_return std::nullopt;
 }
 
-QCoro::Task<> SettingsStore::saveCookie(QString value) { co_await setValue("quilvo_cookie_value", toStd(value)); }
+QCoro::Task<> SettingsStore::saveCookie(QString value) {
+    co_await setValue("quilvo_cookie_value", toStd(value));
+}
 
-QCoro::Task<> SettingsStore::clearCookie() { co_await removeValue("quilvo_cookie_value"); }
+QCoro::Task<> SettingsStore::clearCookie() {
+    co_await removeValue("quilvo_cookie_value");
+}
 
 QCoro::Task<std::optional<bool>> SettingsStore::readEngineSkip() {
     const auto value = co_await readValue("quilvo_engine_skip");
@@ -174,6 +178,8 @@ QCoro::Task<std::optional<bool>> SettingsStore::readEngineSkip() {
     co_return std::nullopt;
 }
 
-QCoro::Task<> SettingsStore::setEngineSkip() { co_await setValue("quilvo_engine_skip", true); }
+QCoro::Task<> SettingsStore::setEngineSkip() {
+    co_await setValue("quilvo_engine_skip", true);
+}
 
 } // namespace quilvo

@@ -2,10 +2,10 @@
 
 #include "service/json.h"
 
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QObject>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 namespace quilvo {

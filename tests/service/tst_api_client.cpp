@@ -15,8 +15,12 @@ Q_DECLARE_METATYPE(FakeResponse)
 namespace {
 
 // JSON text written with single quotes, for readability.
-QByteArray q(const char* text) { return QByteArray(text).replace('\'', '"'); }
-QString qs(const char* text) { return QString::fromUtf8(q(text)); }
+QByteArray q(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
+QString qs(const char* text) {
+    return QString::fromUtf8(q(text));
+}
 
 Timings shortTimings() {
     Timings t;
@@ -77,19 +81,26 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("empty array") << FakeResponse::json(200, "[]") << "[]";
-        QTest::newRow("object") << FakeResponse::json(200, q("{'b':1,'a':[true,null]}")) << qs("{'b':1,'a':[true,null]}");
-        QTest::newRow("malformed utf-8 replaced") << FakeResponse::json(200, "[\"x\xff\"]") << QString::fromUtf8("[\"x\xef\xbf\xbd\"]");
+        QTest::newRow("object") << FakeResponse::json(200, q("{'b':1,'a':[true,null]}"))
+                                << qs("{'b':1,'a':[true,null]}");
+        QTest::newRow("malformed utf-8 replaced")
+            << FakeResponse::json(200, "[\"x\xff\"]") << QString::fromUtf8("[\"x\xef\xbf\xbd\"]");
         QTest::newRow("200 empty") << FakeResponse::json(200, "") << "200|Phản hồi không phải JSON hợp lệ";
         QTest::newRow("204 empty") << FakeResponse::json(204, "") << "204|Phản hồi không phải JSON hợp lệ";
-        QTest::newRow("200 html") << FakeResponse::text(200, "<html/>", "text/html") << "200|Phản hồi không phải JSON hợp lệ";
-        QTest::newRow("401 with error text") << FakeResponse::json(401, q("{'error':'Phiên đã hết hạn'}")) << "401|Phiên đã hết hạn";
-        QTest::newRow("401 html") << FakeResponse::text(401, "<html>login</html>", "text/html") << "401|Chưa đăng nhập";
+        QTest::newRow("200 html") << FakeResponse::text(200, "<html/>", "text/html")
+                                  << "200|Phản hồi không phải JSON hợp lệ";
+        QTest::newRow("401 with error text")
+            << FakeResponse::json(401, q("{'error':'Phiên đã hết hạn'}")) << "401|Phiên đã hết hạn";
+        QTest::newRow("401 html") << FakeResponse::text(401, "<html>login</html>", "text/html")
+                                  << "401|Chưa đăng nhập";
         QTest::newRow("401 empty error text") << FakeResponse::json(401, q("{'error':''}")) << "401|";
-        QTest::newRow("500 with error text") << FakeResponse::json(500, q("{'error':'Máy chủ lỗi'}")) << "500|Máy chủ lỗi";
+        QTest::newRow("500 with error text")
+            << FakeResponse::json(500, q("{'error':'Máy chủ lỗi'}")) << "500|Máy chủ lỗi";
         QTest::newRow("503 numeric error") << FakeResponse::json(503, q("{'error':5}")) << "503|Lỗi HTTP 503";
         QTest::newRow("404 array body") << FakeResponse::json(404, "[]") << "404|Lỗi HTTP 404";
         QTest::newRow("body cut short") << cutShort() << "0|Không kết nối được tới máy chủ";
-        QTest::newRow("late beyond limit") << late(FakeResponse::json(200, "[]"), 1500) << "0|Không kết nối được tới máy chủ";
+        QTest::newRow("late beyond limit")
+            << late(FakeResponse::json(200, "[]"), 1500) << "0|Không kết nối được tới máy chủ";
         FakeResponse silent;
         silent.neverAnswer = true;
         QTest::newRow("never answers") << silent << "0|Không kết nối được tới máy chủ";
@@ -112,7 +123,8 @@ private slots:
     void unreachableOrUnusableAddressIsNoConnection() {
         QFETCH(QString, baseUrl);
         const ApiClient unreachable(baseUrl, std::nullopt, shortTimings());
-        QCOMPARE(describe(settle(unreachable.getJson(QStringLiteral("/api/me")))), "0|Không kết nối được tới máy chủ");
+        QCOMPARE(describe(settle(unreachable.getJson(QStringLiteral("/api/me")))),
+                 "0|Không kết nối được tới máy chủ");
         QCOMPARE(describe(settle(unreachable.createKey(QString(), 60))), "0|Không kết nối được tới máy chủ");
         QCOMPARE(*settle(unreachable.ping()).value, false);
     }
@@ -122,7 +134,8 @@ private slots:
         QTest::addColumn<QByteArray>("header"); // empty: no Cookie header at all
         QTest::newRow("none") << std::optional<QString>() << QByteArray();
         QTest::newRow("blank") << std::optional<QString>(QStringLiteral(" \t ")) << QByteArray();
-        QTest::newRow("padded") << std::optional<QString>(QStringLiteral("  abc.d.e\n")) << QByteArray("quilvo_auth=abc.d.e");
+        QTest::newRow("padded") << std::optional<QString>(QStringLiteral("  abc.d.e\n"))
+                                << QByteArray("quilvo_auth=abc.d.e");
     }
 
     void cookieHeader() {
@@ -175,19 +188,26 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
         const QString badMe = "200|Phản hồi /api/me không hợp lệ";
-        QTest::newRow("me object") << QByteArray("/api/me") << q("{'email':'a@b.vn'}") << qs("{'email':'a@b.vn'}");
+        QTest::newRow("me object") << QByteArray("/api/me") << q("{'email':'a@b.vn'}")
+                                   << qs("{'email':'a@b.vn'}");
         QTest::newRow("me array") << QByteArray("/api/me") << QByteArray("[]") << badMe;
         QTest::newRow("me text") << QByteArray("/api/me") << QByteArray("\"x\"") << badMe;
         QTest::newRow("models array") << QByteArray("/api/models") << q("[{'id':7}]") << qs("[{'id':7}]");
-        QTest::newRow("models object") << QByteArray("/api/models") << q("{'models':[]}") << "200|Phản hồi /api/models không hợp lệ";
-        QTest::newRow("pricing object") << QByteArray("/api/pricing") << q("{'packs':[]}") << qs("{'packs':[]}");
-        QTest::newRow("pricing array") << QByteArray("/api/pricing") << QByteArray("[]") << "200|Phản hồi /api/pricing không hợp lệ";
+        QTest::newRow("models object")
+            << QByteArray("/api/models") << q("{'models':[]}") << "200|Phản hồi /api/models không hợp lệ";
+        QTest::newRow("pricing object")
+            << QByteArray("/api/pricing") << q("{'packs':[]}") << qs("{'packs':[]}");
+        QTest::newRow("pricing array")
+            << QByteArray("/api/pricing") << QByteArray("[]") << "200|Phản hồi /api/pricing không hợp lệ";
         QTest::newRow("jobs anything") << QByteArray("/api/jobs") << q("{'jobs':1}") << qs("{'jobs':1}");
-        QTest::newRow("keys array") << QByteArray("/api/dev/v1/keys") << q("{'keys':[{'id':'k1'}]}") << qs("[{'id':'k1'}]");
+        QTest::newRow("keys array") << QByteArray("/api/dev/v1/keys") << q("{'keys':[{'id':'k1'}]}")
+                                    << qs("[{'id':'k1'}]");
         QTest::newRow("keys absent") << QByteArray("/api/dev/v1/keys") << QByteArray("{}") << "[]";
         QTest::newRow("keys null") << QByteArray("/api/dev/v1/keys") << q("{'keys':null}") << "[]";
-        QTest::newRow("keys text") << QByteArray("/api/dev/v1/keys") << q("{'keys':'k1'}") << "200|Phản hồi /keys không hợp lệ";
-        QTest::newRow("keys answer array") << QByteArray("/api/dev/v1/keys") << QByteArray("[]") << "200|Phản hồi /keys không hợp lệ";
+        QTest::newRow("keys text") << QByteArray("/api/dev/v1/keys") << q("{'keys':'k1'}")
+                                   << "200|Phản hồi /keys không hợp lệ";
+        QTest::newRow("keys answer array")
+            << QByteArray("/api/dev/v1/keys") << QByteArray("[]") << "200|Phản hồi /keys không hợp lệ";
     }
 
     void readOperationShapes() {
@@ -223,7 +243,8 @@ private slots:
     void idsStayInsideTheirPathSegment() {
         QFETCH(QString, id);
         QFETCH(QByteArray, segment);
-        m_service->on("GET", "/api/jobs/" + segment + "/share", FakeResponse::json(200, q("{'shareUrl':'u'}")));
+        m_service->on("GET", "/api/jobs/" + segment + "/share",
+                      FakeResponse::json(200, q("{'shareUrl':'u'}")));
         m_service->on("DELETE", "/api/dev/v1/keys/" + segment, FakeResponse::json(204, ""));
         QCOMPARE(describe(settle(client().fetchShareLink(id))), qs("{'shareUrl':'u'}"));
         QCOMPARE(describe(settle(client().deleteKey(id))), "done");
@@ -242,9 +263,10 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QString, expected);
         m_service->on("POST", "/api/dev/v1/create", FakeResponse::json(200, answer));
-        const auto outcome = settle(client(QStringLiteral("abc.d.e"))
-                                        .createJob(QStringLiteral("https://x/a.png"), QStringLiteral("https://x/b.mp4"),
-                                                   7, Json("hd"), Json("10")));
+        const auto outcome =
+            settle(client(QStringLiteral("abc.d.e"))
+                       .createJob(QStringLiteral("https://x/a.png"), QStringLiteral("https://x/b.mp4"), 7,
+                                  Json("hd"), Json("10")));
         QCOMPARE(describe(outcome), expected);
         const auto& request = m_service->requests().constLast();
         QCOMPARE(request.body, q("{'modelId':7,'imageUrl':'https://x/a.png','videoUrl':'https://x/b.mp4',"
@@ -275,24 +297,47 @@ private slots:
         QTest::addColumn<QByteArray>("operation");
         QTest::addColumn<FakeResponse>("response");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("job 402 text") << QByteArray("job") << FakeResponse::json(402, q("{'error':'Không đủ credit'}")) << "402|Không đủ credit";
-        QTest::newRow("job 401 plain") << QByteArray("job") << FakeResponse::json(401, "") << "401|Lỗi HTTP 401";
-        QTest::newRow("job id null") << QByteArray("job") << FakeResponse::json(200, q("{'jobId':null}")) << "200|Tạo job không thành công";
-        QTest::newRow("job id missing") << QByteArray("job") << FakeResponse::json(201, "[]") << "201|Tạo job không thành công";
-        QTest::newRow("job not json") << QByteArray("job") << FakeResponse::text(200, "accepted") << "plain|Phản hồi không phải JSON hợp lệ";
-        QTest::newRow("job within its longer limit") << QByteArray("job") << late(FakeResponse::json(200, q("{'jobId':1}")), 500) << "1";
-        QTest::newRow("job beyond its limit") << QByteArray("job") << late(FakeResponse::json(200, q("{'jobId':1}")), 1500) << "0|Không kết nối được tới máy chủ";
-        QTest::newRow("key not object") << QByteArray("key") << FakeResponse::json(200, "[]") << "200|Phản hồi không hợp lệ";
-        QTest::newRow("key 429 text") << QByteArray("key") << FakeResponse::json(429, q("{'error':'Chậm lại'}")) << "429|Chậm lại";
-        QTest::newRow("key beyond limit") << QByteArray("key") << late(FakeResponse::json(200, "{}"), 1000) << "0|Không kết nối được tới máy chủ";
-        QTest::newRow("delete 500") << QByteArray("delete") << FakeResponse::json(500, "oops") << "500|Lỗi HTTP 500";
+        QTest::newRow("job 402 text")
+            << QByteArray("job") << FakeResponse::json(402, q("{'error':'Không đủ credit'}"))
+            << "402|Không đủ credit";
+        QTest::newRow("job 401 plain")
+            << QByteArray("job") << FakeResponse::json(401, "") << "401|Lỗi HTTP 401";
+        QTest::newRow("job id null") << QByteArray("job") << FakeResponse::json(200, q("{'jobId':null}"))
+                                     << "200|Tạo job không thành công";
+        QTest::newRow("job id missing")
+            << QByteArray("job") << FakeResponse::json(201, "[]") << "201|Tạo job không thành công";
+        QTest::newRow("job not json") << QByteArray("job") << FakeResponse::text(200, "accepted")
+                                      << "plain|Phản hồi không phải JSON hợp lệ";
+        QTest::newRow("job within its longer limit")
+            << QByteArray("job") << late(FakeResponse::json(200, q("{'jobId':1}")), 500) << "1";
+        QTest::newRow("job beyond its limit")
+            << QByteArray("job") << late(FakeResponse::json(200, q("{'jobId':1}")), 1500)
+            << "0|Không kết nối được tới máy chủ";
+        QTest::newRow("key not object")
+            << QByteArray("key") << FakeResponse::json(200, "[]") << "200|Phản hồi không hợp lệ";
+        QTest::newRow("key 429 text")
+            << QByteArray("key") << FakeResponse::json(429, q("{'error':'Chậm lại'}")) << "429|Chậm lại";
+        QTest::newRow("key beyond limit") << QByteArray("key") << late(FakeResponse::json(200, "{}"), 1000)
+                                          << "0|Không kết nối được tới máy chủ";
+        QTest::newRow("delete 500") << QByteArray("delete") << FakeResponse::json(500, "oops")
+                                    << "500|Lỗi HTTP 500";
         QTest::newRow("delete 204") << QByteArray("delete") << FakeResponse::json(204, "") << "done";
-        QTest::newRow("delete cut short") << QByteArray("delete") << cutShort() << "0|Không kết nối được tới máy chủ";
-        QTest::newRow("sign-in ok false") << QByteArray("signin") << FakeResponse::json(200, q("{'ok':false}")) << "200|Đăng nhập không thành công";
-        QTest::newRow("sign-in ok text") << QByteArray("signin") << withCookies({"quilvo_auth=abc.d.e"}, q("{'ok':'true'}")) << "200|Đăng nhập không thành công";
-        QTest::newRow("sign-in 401 text") << QByteArray("signin") << FakeResponse::json(401, q("{'error':'Sai mật khẩu'}")) << "401|Sai mật khẩu";
-        QTest::newRow("sign-in no cookie") << QByteArray("signin") << FakeResponse::json(200, q("{'ok':true}")) << "200|Máy chủ trả phiên (cookie) là httpOnly — dùng cách dán cookie";
-        QTest::newRow("sign-in not json") << QByteArray("signin") << FakeResponse::text(200, "<html/>") << "plain|Phản hồi không phải JSON hợp lệ";
+        QTest::newRow("delete cut short")
+            << QByteArray("delete") << cutShort() << "0|Không kết nối được tới máy chủ";
+        QTest::newRow("sign-in ok false")
+            << QByteArray("signin") << FakeResponse::json(200, q("{'ok':false}"))
+            << "200|Đăng nhập không thành công";
+        QTest::newRow("sign-in ok text")
+            << QByteArray("signin") << withCookies({"quilvo_auth=abc.d.e"}, q("{'ok':'true'}"))
+            << "200|Đăng nhập không thành công";
+        QTest::newRow("sign-in 401 text")
+            << QByteArray("signin") << FakeResponse::json(401, q("{'error':'Sai mật khẩu'}"))
+            << "401|Sai mật khẩu";
+        QTest::newRow("sign-in no cookie")
+            << QByteArray("signin") << FakeResponse::json(200, q("{'ok':true}"))
+            << "200|Máy chủ trả phiên (cookie) là httpOnly — dùng cách dán cookie";
+        QTest::newRow("sign-in not json") << QByteArray("signin") << FakeResponse::text(200, "<html/>")
+                                          << "plain|Phản hồi không phải JSON hợp lệ";
     }
 
     void writeOperationFailures() {
@@ -320,10 +365,14 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("cookies");
         QTest::addColumn<QString>("expected");
         const QString badShape = "200|Phiên trả về không đúng định dạng";
-        QTest::newRow("with attributes") << QList<QByteArray>{"quilvo_auth=s1_x.payload.sig; Path=/; HttpOnly"} << "s1_x.payload.sig";
-        QTest::newRow("quoted header") << QList<QByteArray>{"\"quilvo_auth=s1_x.payload.sig; Path=/\""} << "s1_x.payload.sig";
-        QTest::newRow("second of two headers") << QList<QByteArray>{"lang=vi; Path=/", "quilvo_auth=s1.pp.qq; HttpOnly"} << "s1.pp.qq";
-        QTest::newRow("upper-case first part") << QList<QByteArray>{"quilvo_auth=S1_x.payload.sig; Path=/"} << badShape;
+        QTest::newRow("with attributes")
+            << QList<QByteArray>{"quilvo_auth=s1_x.payload.sig; Path=/; HttpOnly"} << "s1_x.payload.sig";
+        QTest::newRow("quoted header")
+            << QList<QByteArray>{"\"quilvo_auth=s1_x.payload.sig; Path=/\""} << "s1_x.payload.sig";
+        QTest::newRow("second of two headers")
+            << QList<QByteArray>{"lang=vi; Path=/", "quilvo_auth=s1.pp.qq; HttpOnly"} << "s1.pp.qq";
+        QTest::newRow("upper-case first part")
+            << QList<QByteArray>{"quilvo_auth=S1_x.payload.sig; Path=/"} << badShape;
         QTest::newRow("two parts only") << QList<QByteArray>{"quilvo_auth=s1payload.sig"} << badShape;
         QTest::newRow("other cookie only") << QList<QByteArray>{"lang=vi.v.v"} << badShape;
     }
@@ -332,7 +381,9 @@ private slots:
         QFETCH(QList<QByteArray>, cookies);
         QFETCH(QString, expected);
         m_service->on("POST", "/api/login", withCookies(cookies));
-        QCOMPARE(describe(settle(client(QStringLiteral("old.session.value")).signIn(QStringLiteral("mật khẩu")))), expected);
+        QCOMPARE(
+            describe(settle(client(QStringLiteral("old.session.value")).signIn(QStringLiteral("mật khẩu")))),
+            expected);
         const auto& request = m_service->requests().constLast();
         QCOMPARE(request.body, QByteArray("{\"password\":\"mật khẩu\"}"));
         QVERIFY(!request.hasHeader("Cookie"));
@@ -344,17 +395,24 @@ private slots:
         QTest::addColumn<QString>("cookieText");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("bare value") << " abc.def.ghi " << "abc.def.ghi" << true;
-        QTest::newRow("named among pieces") << "=x; a=b; quilvo_auth = v-1.ab.cd ; Path=/" << "v-1.ab.cd" << true;
-        QTest::newRow("value with equals") << "quilvo_auth=ab.c=.d=" << "ab.c=.d=" << true;
-        QTest::newRow("too short") << "a.b.cde" << "a.b.cde" << false;
-        QTest::newRow("shortest") << "a.b.cdef" << "a.b.cdef" << true;
+        QTest::newRow("bare value") << " abc.def.ghi "
+                                    << "abc.def.ghi" << true;
+        QTest::newRow("named among pieces") << "=x; a=b; quilvo_auth = v-1.ab.cd ; Path=/"
+                                            << "v-1.ab.cd" << true;
+        QTest::newRow("value with equals") << "quilvo_auth=ab.c=.d="
+                                           << "ab.c=.d=" << true;
+        QTest::newRow("too short") << "a.b.cde"
+                                   << "a.b.cde" << false;
+        QTest::newRow("shortest") << "a.b.cdef"
+                                  << "a.b.cdef" << true;
         QTest::newRow("too long") << "a.b." + QString(197, 'c') << "a.b." + QString(197, 'c') << false;
         QTest::newRow("longest") << "a.b." + QString(196, 'c') << "a.b." + QString(196, 'c') << true;
         QTest::newRow("first part 64") << QString(64, 'a') + ".b.c" << QString(64, 'a') + ".b.c" << true;
         QTest::newRow("first part 65") << QString(65, 'a') + ".b.c" << QString(65, 'a') + ".b.c" << false;
-        QTest::newRow("empty first part") << ".bbbb.cccc" << ".bbbb.cccc" << false;
-        QTest::newRow("four parts") << "ab.cd.ef.gh" << "ab.cd.ef.gh" << false;
+        QTest::newRow("empty first part") << ".bbbb.cccc"
+                                          << ".bbbb.cccc" << false;
+        QTest::newRow("four parts") << "ab.cd.ef.gh"
+                                    << "ab.cd.ef.gh" << false;
     }
 
     void sessionValueRules() {
@@ -368,12 +426,18 @@ private slots:
     void extractErrorMessage_data() {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("expected"); // "-" for none
-        QTest::newRow("empty") << "" << "-";
-        QTest::newRow("not json") << "error" << "-";
-        QTest::newRow("text member") << "{\"error\":\"Hết hạn\"}" << "Hết hạn";
-        QTest::newRow("empty text") << "{\"error\":\"\"}" << "";
-        QTest::newRow("object member") << "{\"error\":{\"m\":1}}" << "-";
-        QTest::newRow("array") << "[\"error\"]" << "-";
+        QTest::newRow("empty") << ""
+                               << "-";
+        QTest::newRow("not json") << "error"
+                                  << "-";
+        QTest::newRow("text member") << "{\"error\":\"Hết hạn\"}"
+                                     << "Hết hạn";
+        QTest::newRow("empty text") << "{\"error\":\"\"}"
+                                    << "";
+        QTest::newRow("object member") << "{\"error\":{\"m\":1}}"
+                                       << "-";
+        QTest::newRow("array") << "[\"error\"]"
+                               << "-";
     }
 
     void extractErrorMessage() {

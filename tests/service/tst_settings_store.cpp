@@ -15,7 +15,9 @@ namespace {
 const QString defaultUrl = QStringLiteral("https://quilvo.example");
 
 // JSON text written with single quotes, for readability.
-QByteArray q(const char* text) { return QByteArray(text).replace('\'', '"'); }
+QByteArray q(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -28,10 +30,14 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-Json readJsonFile(const QString& path) { return parseJson(readAll(path)).value_or(Json()); }
+Json readJsonFile(const QString& path) {
+    return parseJson(readAll(path)).value_or(Json());
+}
 
 QStringList capturedMessages;
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& text) { capturedMessages << text; }
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    capturedMessages << text;
+}
 
 } // namespace
 
@@ -60,27 +66,26 @@ private slots:
         QTest::addColumn<QString>("cookie"); // empty: none
         QTest::addColumn<int>("skip");       // -1: none
 
-        QTest::newRow("blank base url") << q("{'quilvo.quilvo_base_url':'  '}") << defaultUrl
-                                        << QString() << -1;
-        QTest::newRow("padded base url") << q("{'quilvo.quilvo_base_url':'  http://h:1 \\n'}")
-                                         << "http://h:1" << QString() << -1;
-        QTest::newRow("cookie with newline") << q("{'quilvo.quilvo_cookie_value':'abc.d.e\\n'}")
-                                             << defaultUrl << "abc.d.e" << -1;
-        QTest::newRow("blank cookie") << q("{'quilvo.quilvo_cookie_value':' \\t'}") << defaultUrl
-                                      << QString() << -1;
-        QTest::newRow("skip true") << q("{'quilvo.quilvo_engine_skip':true}") << defaultUrl
-                                   << QString() << 1;
-        QTest::newRow("skip false") << q("{'quilvo.quilvo_engine_skip':false}") << defaultUrl
-                                    << QString() << 0;
-        QTest::newRow("array file") << q("['quilvo.quilvo_cookie_value','x']") << defaultUrl
-                                    << QString() << -1;
+        QTest::newRow("blank base url")
+            << q("{'quilvo.quilvo_base_url':'  '}") << defaultUrl << QString() << -1;
+        QTest::newRow("padded base url")
+            << q("{'quilvo.quilvo_base_url':'  http://h:1 \\n'}") << "http://h:1" << QString() << -1;
+        QTest::newRow("cookie with newline")
+            << q("{'quilvo.quilvo_cookie_value':'abc.d.e\\n'}") << defaultUrl << "abc.d.e" << -1;
+        QTest::newRow("blank cookie")
+            << q("{'quilvo.quilvo_cookie_value':' \\t'}") << defaultUrl << QString() << -1;
+        QTest::newRow("skip true") << q("{'quilvo.quilvo_engine_skip':true}") << defaultUrl << QString() << 1;
+        QTest::newRow("skip false") << q("{'quilvo.quilvo_engine_skip':false}") << defaultUrl << QString()
+                                    << 0;
+        QTest::newRow("array file") << q("['quilvo.quilvo_cookie_value','x']") << defaultUrl << QString()
+                                    << -1;
         QTest::newRow("empty file") << QByteArray() << defaultUrl << QString() << -1;
         QTest::newRow("wrong types") << q("{'quilvo.quilvo_base_url':5,"
-                                                   "'quilvo.quilvo_cookie_value':true,"
-                                                   "'quilvo.quilvo_engine_skip':'true'}")
+                                          "'quilvo.quilvo_cookie_value':true,"
+                                          "'quilvo.quilvo_engine_skip':'true'}")
                                      << defaultUrl << QString() << -1;
-        QTest::newRow("key without prefix") << q("{'quilvo_cookie_value':'abc.d.e'}") << defaultUrl
-                                            << QString() << -1;
+        QTest::newRow("key without prefix")
+            << q("{'quilvo_cookie_value':'abc.d.e'}") << defaultUrl << QString() << -1;
     }
 
     void storedValues() {

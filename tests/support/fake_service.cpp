@@ -45,7 +45,9 @@ FakeService::~FakeService() {
         socket->abort();
 }
 
-QString FakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString FakeService::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void FakeService::on(const QByteArray& method, const QByteArray& path, FakeResponse response) {
     on(method, path, [response](const RecordedRequest&) { return response; });

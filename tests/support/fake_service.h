@@ -20,7 +20,9 @@ struct RecordedRequest {
     QByteArray body;
     int connection = 0; // which TCP connection carried it (1, 2, …)
 
-    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+    QByteArray path() const {
+        return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+    }
     bool hasHeader(const QByteArray& name) const;
     QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
 };
@@ -34,7 +36,8 @@ struct FakeResponse {
     bool closeMidBody = false; // declare the whole length, send half the body, close
 
     static FakeResponse json(int status, const QByteArray& body);
-    static FakeResponse text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
+    static FakeResponse text(int status, const QByteArray& body,
+                             const QByteArray& contentType = "text/plain");
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 (an ephemeral port), scripted per test and recording every
