@@ -5,20 +5,23 @@
 #include "service/settings_store.h"
 #include "service/timings.h"
 #include "shell/build_settings.h"
+#include "shell/engine_location.h"
 
 namespace quilvo {
 
 // What the whole program shares, created once by the entry point (tests build their own):
-// the settings, the one connectivity monitor, the platform services, the time limits and the
-// build settings. Screens receive it from their parent; nothing else is global.
+// the settings, the one connectivity monitor, the platform services, the time limits, the
+// build settings and the engine location. Screens receive it from their parent; nothing else is global.
 class AppContext {
 public:
-    AppContext(PlatformServices platform, Timings timings, BuildSettings build, QString settingsFilePath)
+    AppContext(PlatformServices platform, Timings timings, BuildSettings build, QString settingsFilePath,
+               QString programFolder)
         : platform(platform)
         , timings(timings)
         , build(std::move(build))
         , settings(std::move(settingsFilePath), this->build.defaultBaseUrl)
-        , monitor(settings, timings, platform.feedbackSignal) {}
+        , monitor(settings, timings, platform.feedbackSignal)
+        , engine(std::move(programFolder)) {}
 
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -28,6 +31,7 @@ public:
     const BuildSettings build;
     SettingsStore settings;
     ConnectivityMonitor monitor;
+    EngineLocation engine;
 };
 
 } // namespace quilvo

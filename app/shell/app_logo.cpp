@@ -1,0 +1,43 @@
+#include "shell/app_logo.h"
+
+#include "shell/theme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quilvo {
+
+AppLogo::AppLogo(int size, QWidget* parent, const QString& imagePath)
+    : QWidget(parent)
+    , m_size(size)
+    , m_image(imagePath) {
+    setFixedSize(size, size);
+    setAccessibleName(QStringLiteral("Quilvo"));
+}
+
+void AppLogo::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF square(0, 0, m_size, m_size);
+    const qreal radius = 0.22 * m_size;
+    QPainterPath clip;
+    clip.addRoundedRect(square, radius, radius);
+    painter.setClipPath(clip);
+    if (!m_image.isNull()) {
+        painter.drawImage(square, m_image);
+        return;
+    }
+    QLinearGradient gradient(square.topLeft(), square.bottomRight());
+    gradient.setColorAt(0, colors::accent);
+    gradient.setColorAt(1, colors::accentEnd);
+    painter.fillRect(square, gradient);
+    QFont font(QString::fromLatin1(fontFamily));
+    font.setPixelSize(qMax(1, int(0.36 * m_size)));
+    font.setWeight(QFont::ExtraBold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(square, Qt::AlignCenter, QStringLiteral("QV"));
+}
+
+} // namespace quilvo

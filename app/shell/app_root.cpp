@@ -1,0 +1,34 @@
+#include "shell/app_root.h"
+
+#include "shell/app_context.h"
+#include "shell/message_bar.h"
+#include "shell/startup_gate.h"
+#include "shell/theme.h"
+
+#include <QVBoxLayout>
+
+namespace quilvo {
+
+AppRoot::AppRoot(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    setObjectName(QStringLiteral("appRoot"));
+    applyTheme(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_gate = new StartupGate(context, this);
+    layout->addWidget(m_gate);
+    m_messageBar = new MessageBar(context.timings.messageBar, this);
+    m_context.monitor.setMessageSink([this](const QString& text) { showMessage(text); });
+    m_gate->runStartupCheck();
+}
+
+AppRoot::~AppRoot() {
+    m_context.monitor.setMessageSink(nullptr);
+}
+
+void AppRoot::showMessage(const QString& text) {
+    m_messageBar->present(text);
+}
+
+} // namespace quilvo

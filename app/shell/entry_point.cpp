@@ -1,0 +1,43 @@
+#include "shell/entry_point.h"
+
+#include "shell/app_context.h"
+#include "shell/app_root.h"
+#include "shell/theme.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace quilvo;
+
+namespace {
+
+// Lives as long as the window: the process's one context and the root that uses it. The root
+// is destroyed first, while the context is still there.
+class MountedApplication : public QObject {
+public:
+    MountedApplication(QWidget* window, const PlatformServices& services)
+        : QObject(window)
+        , context(services, Timings{}, BuildSettings::fromBuild(), SettingsStore::defaultFilePath(),
+                  QCoreApplication::applicationDirPath()) {}
+    ~MountedApplication() override { delete root; }
+
+    AppContext context;
+    QPointer<AppRoot> root;
+};
+
+} // namespace
+
+bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const PlatformServices* services) {
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    if (!window || !services)
+        return false;
+    registerBundledFonts();
+    auto* mounted = new MountedApplication(window, *services);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mounted->root = new AppRoot(mounted->context, window);
+    layout->addWidget(mounted->root);
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quilvo {
+
+class AppContext;
+
+// The main window content once signed in or continuing signed out: a navigation rail with the
+// four tabs and a refresh button, a header with the tab title and the connectivity dot, and the
+// selected tab's page. Only that page exists; a tab change or a refresh creates it anew.
+class HomeShell : public QWidget {
+    Q_OBJECT
+public:
+    struct Tab {
+        const char* key;
+        QString label;
+        const char* icon;
+    };
+    static const std::array<Tab, 4>& tabs();
+
+    HomeShell(AppContext& context, QString baseUrl, std::optional<QString> cookie,
+              std::function<void()> onSignOut, std::function<void()> onOpenSignIn, QWidget* parent = nullptr);
+
+    int selectedTab() const { return m_selectedTab; }
+    int reloadCount() const { return m_reloadCount; }
+    QWidget* page() const { return m_page; }
+
+    void selectTab(int index);
+    void refresh();
+
+signals:
+    // A page was created with this identity ("models0", "videos3", …).
+    void pageCreated(const QString& identity);
+
+private:
+    void showPage();
+    QWidget* createPage(int tab);
+    void restyleRail();
+
+    AppContext& m_context;
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    std::function<void()> m_onSignOut;
+    std::function<void()> m_onOpenSignIn;
+    int m_selectedTab = 0;
+    int m_reloadCount = 0;
+    QList<QToolButton*> m_tabButtons;
+    QLabel* m_title = nullptr;
+    QVBoxLayout* m_pageArea = nullptr;
+    QWidget* m_page = nullptr;
+};
+
+} // namespace quilvo

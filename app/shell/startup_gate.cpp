@@ -1,0 +1,169 @@
+#include "shell/startup_gate.h"
+
+#include "service/api_client.h"
+#include "shell/app_context.h"
+#include "shell/home_shell.h"
+#include "shell/offline_screen.h"
+#include "shell/splash_screen.h"
+#include "shell/stage_stand_ins.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+
+namespace quilvo {
+
+namespace {
+bool present(const std::optional<QString>& cookie) {
+    return cookie && !cookie->isEmpty();
+}
+} // namespace
+
+StartupGate::StartupGate(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_baseUrl(context.build.defaultBaseUrl) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setStage(AppStage::checking);
+}
+
+void StartupGate::setStage(AppStage stage) {
+    // A new stage replaces the whole screen; the old one goes with its timers and pending work.
+    if (m_screen && m_stage == stage && stage == AppStage::checking)
+        return;
+    m_stage = stage;
+    if (m_screen)
+        m_screen->deleteLater();
+    QWidget* screen = nullptr;
+    switch (stage) {
+    case AppStage::checking:
+        screen = new SplashScreen(this);
+        break;
+    case AppStage::offline:
+        screen = new OfflineScreen(
+            m_context.monitor, m_baseUrl, [this] { onRetry(); }, this);
+        break;
+    case AppStage::login:
+        screen = new SignInStandIn(
+            m_baseUrl, [this](const QString& value) { onSignedIn(value); }, [this] { onContinueSignedOut(); },
+            this);
+        break;
+    case AppStage::home:
+        screen = new HomeShell(
+            m_context, m_baseUrl, m_cookie, [this] { onSignOut(); }, [this] { onOpenSignIn(); }, this);
+        break;
+    case AppStage::engineSetup:
+        screen = new EngineSetupStandIn([this] { onFinished(); }, this);
+        break;
+    }
+    layout()->addWidget(screen);
+    m_screen = screen;
+    screen->show();
+    emit stageChanged(stage);
+}
+
+QCoro::Task<> StartupGate::runStartupCheck() {
+    QPointer<StartupGate> self = this;
+    QElapsedTimer started;
+    started.start();
+    setStage(AppStage::checking);
+
+    AppContext& context = m_context;
+    const QString baseUrl = co_await context.settings.readBaseUrl();
+    const std::optional<QString> cookie = co_await context.settings.readCookie();
+    // Named, not a temporary: GCC 12 mishandles temporaries with destructors inside co_await.
+    const ApiClient client(baseUrl, cookie, context.timings);
+    const bool answered = co_await client.ping();
+
+    const auto remaining = context.timings.splashMinimum - Millis(started.elapsed());
+    if (remaining > Millis::zero())
+        co_await QCoro::sleepFor(remaining);
+    if (!self)
+        co_return;
+    m_baseUrl = baseUrl;
+    m_cookie = cookie;
+
+    if (!answered) {
+        context.monitor.markOffline();
+        setStage(AppStage::offline);
+        co_return;
+    }
+    context.monitor.markOnline();
+    AppStage candidate = AppStage::home;
+
+    const bool installed = co_await context.engine.isEngineInstalled();
+    if (!self)
+        co_return;
+
+    // The engine is offered only to a user whose session the service has just accepted.
+    if (!installed && present(cookie)) {
+        try {
+            co_await client.fetchMe();
+            const std::optional<bool> skip = co_await context.settings.readEngineSkip();
+            if (skip != std::optional<bool>(true))
+                candidate = AppStage::engineSetup;
+        } catch (...) {
+            // Any failure here keeps the home candidate; the session check below decides.
+        }
+        if (!self)
+            co_return;
+    }
+
+    if (candidate != AppStage::engineSetup && present(cookie)) {
+        try {
+            co_await client.fetchMe();
+        } catch (const ApiError& error) {
+            if (error.code == 401)
+                candidate = AppStage::login;
+        } catch (...) {
+        }
+        if (candidate == AppStage::login) {
+            co_await context.settings.clearCookie();
+            if (!self)
+                co_return;
+            m_cookie.reset();
+        }
+    }
+
+    if (!self)
+        co_return;
+    setStage(candidate);
+}
+
+void StartupGate::onRetry() {
+    runStartupCheck();
+}
+
+void StartupGate::onSignedIn(const QString& value) {
+    m_cookie = value;
+    setStage(AppStage::home);
+}
+
+void StartupGate::onContinueSignedOut() {
+    m_cookie.reset();
+    setStage(AppStage::home);
+}
+
+QCoro::Task<> StartupGate::onSignOut() {
+    QPointer<StartupGate> self = this;
+    co_await m_context.settings.clearCookie();
+    if (!self)
+        co_return;
+    m_cookie.reset();
+    setStage(AppStage::login);
+}
+
+void StartupGate::onOpenSignIn() {
+    setStage(AppStage::login);
+}
+
+QCoro::Task<> StartupGate::onFinished() {
+    QPointer<StartupGate> self = this;
+    co_await m_context.settings.setEngineSkip();
+    if (!self)
+        co_return;
+    setStage(AppStage::home);
+}
+
+} // namespace quilvo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+namespace quilvo {
+
+class AppContext;
+
+enum class AppStage { checking, offline, login, home, engineSetup };
+
+// The first and only top-level screen: runs the start-up check and shows the screen of the
+// current stage (splash, offline, sign-in, home shell or engine setup). It owns the base URL and
+// the session cookie in force and hands them down with its actions.
+class StartupGate : public QWidget {
+    Q_OBJECT
+public:
+    explicit StartupGate(AppContext& context, QWidget* parent = nullptr);
+
+    AppStage stage() const { return m_stage; }
+    QString baseUrl() const { return m_baseUrl; }
+    std::optional<QString> cookie() const { return m_cookie; }
+    QWidget* currentScreen() const { return m_screen; }
+
+    QCoro::Task<> runStartupCheck();
+
+    // The actions handed to the screens.
+    void onRetry();
+    void onSignedIn(const QString& value);
+    void onContinueSignedOut();
+    QCoro::Task<> onSignOut();
+    void onOpenSignIn();
+    QCoro::Task<> onFinished();
+
+signals:
+    void stageChanged(AppStage stage);
+
+private:
+    void setStage(AppStage stage);
+
+    AppContext& m_context;
+    AppStage m_stage = AppStage::checking;
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    QPointer<QWidget> m_screen;
+};
+
+} // namespace quilvo

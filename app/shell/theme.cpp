@@ -1,0 +1,70 @@
+#include "shell/theme.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QWidget>
+
+namespace quilvo {
+
+bool registerBundledFonts() {
+    bool any = false;
+    const QDir fonts(QStringLiteral(":/fonts"));
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        any |= QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0;
+    return any;
+}
+
+QFont themeFont(int pixelSize, QFont::Weight weight) {
+    QFont font(QString::fromLatin1(fontFamily));
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+void applyTheme(QWidget* root) {
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, colors::pageBackground);
+    palette.setColor(QPalette::WindowText, colors::strongText);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, colors::strongText);
+    palette.setColor(QPalette::Button, Qt::white);
+    palette.setColor(QPalette::ButtonText, colors::strongText);
+    palette.setColor(QPalette::Highlight, colors::accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, colors::hint);
+    palette.setColor(QPalette::ToolTipBase, colors::strongText);
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    root->setPalette(palette);
+    root->setFont(themeFont(14));
+    root->setAutoFillBackground(true);
+
+    root->setStyleSheet(QStringLiteral(R"(
+QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
+    background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 10px; padding: 8px 12px;
+    color: #111827; selection-background-color: #4F46E5;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus {
+    border: 2px solid #4F46E5; padding: 7px 11px;
+}
+QPushButton {
+    background: #FFFFFF; color: #4F46E5; border: 1px solid #4F46E5; border-radius: 10px;
+    padding: 9px 18px; font-weight: 600;
+}
+QPushButton:hover { background: #EEF2FF; }
+QPushButton[primary="true"] { background: #4F46E5; color: #FFFFFF; border: none; }
+QPushButton[primary="true"]:hover { background: #4338CA; }
+QPushButton:disabled, QPushButton[primary="true"]:disabled {
+    background: #E5E7EB; color: #9CA3AF; border: none;
+}
+QPushButton:focus { outline: none; border: 2px solid #A5B4FC; }
+QProgressBar {
+    background: #E5E7EB; border: none; border-radius: 2px; max-height: 4px; min-height: 4px;
+}
+QProgressBar::chunk { background: #4F46E5; border-radius: 2px; }
+QToolTip { background: #111827; color: #FFFFFF; border: none; padding: 4px 8px; }
+QWidget#headerBar { background: #FFFFFF; border-bottom: 1px solid #E5E7EB; }
+)"));
+}
+
+} // namespace quilvo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+namespace quilvo {
+
+// Colours that carry meaning throughout the program.
+namespace colors {
+inline const QColor accent{0x4F, 0x46, 0xE5};
+inline const QColor accentEnd{0x7C, 0x3A, 0xED};
+inline const QColor online{0x16, 0xA3, 0x4A};
+inline const QColor offline{0xDC, 0x26, 0x26};
+inline const QColor pendingText{0xB4, 0x53, 0x09};
+inline const QColor pendingBackground{0xFF, 0xFB, 0xEB};
+inline const QColor pendingBorder{0xFD, 0xE6, 0x8A};
+inline const QColor secondaryText{0x6B, 0x72, 0x80};
+inline const QColor hint{0x9C, 0xA3, 0xAF};
+inline const QColor border{0xE5, 0xE7, 0xEB};
+inline const QColor pageBackground{0xFA, 0xFA, 0xFA};
+inline const QColor strongText{0x11, 0x18, 0x27};
+} // namespace colors
+
+inline constexpr const char* fontFamily = "Be Vietnam Pro";
+
+// Registers the bundled Be Vietnam Pro files; false when none could be loaded.
+bool registerBundledFonts();
+
+// The one light theme: palette, font and style sheet, set on the root widget.
+void applyTheme(QWidget* root);
+
+// A font of the theme's family at a pixel size and weight.
+QFont themeFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+} // namespace quilvo
