@@ -93,7 +93,8 @@ QCoro::Task<std::optional<Json>> SettingsStore::readValue(const char* key) {
     auto it = m_table->find(std::string(prefix) + key);
     if (it == m_table->end())
         co_return std::nullopt;
-    co_return *it;
+    // A copy of exactly the result type: QCoro 0.8 moves from an lvalue of any other type.
+    co_return std::optional<Json>(*it);
 }
 
 QCoro::Task<> SettingsStore::setValue(const char* key, Json value) {

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quilvo {
@@ -77,8 +78,14 @@ QCoro::Task<> StartupGate::runStartupCheck() {
     const bool answered = co_await client.ping();
 
     const auto remaining = context.timings.splashMinimum - Millis(started.elapsed());
-    if (remaining > Millis::zero())
-        co_await QCoro::sleepFor(remaining);
+    if (remaining > Millis::zero()) {
+        // A precise timer: a coarse one may fire a little early, and the splash minimum is a minimum.
+        QTimer pause;
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.setSingleShot(true);
+        pause.start(remaining);
+        co_await &pause;
+    }
     if (!self)
         co_return;
     m_baseUrl = baseUrl;

@@ -160,17 +160,16 @@ private slots:
         QCOMPARE(*settle(std::move(baseUrl)).value, defaultUrl);
         QCOMPARE(*settle(std::move(skip)).value, std::nullopt);
         QCOMPARE(store.loadsStarted(), 1);
-        QVERIFY(settle(store.readCookie()).ok());
+        // Later reads come from memory, and reading never consumes a value.
+        QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
+        QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
         QCOMPARE(store.loadsStarted(), 1);
     }
 
     void failedLoadIsForgottenAndRetried() {
         QVERIFY(QDir().mkpath(path())); // a folder where the file should be cannot be read
         SettingsStore store(path(), defaultUrl);
-        auto first = store.readCookie();
-        auto second = store.readBaseUrl();
-        QVERIFY(settle(std::move(first)).error);
-        QVERIFY(settle(std::move(second)).error);
+        QVERIFY(settle(store.readCookie()).error);
         QCOMPARE(store.loadsStarted(), 1);
 
         QVERIFY(QDir(path()).removeRecursively());

@@ -37,7 +37,9 @@ template <typename T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
             co_await std::move(task);
             outcome.value.emplace();
         } else {
-            outcome.value = co_await std::move(task);
+            // A named result first: GCC 12 mishandles assigning a co_await result directly.
+            T result = co_await std::move(task);
+            outcome.value.emplace(std::move(result));
         }
     } catch (...) {
         outcome.error = std::current_exception();
