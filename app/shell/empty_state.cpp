@@ -30,8 +30,7 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
     messageLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);
-    messageLabel->setMaximumWidth(460);
-    layout->addWidget(messageLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(messageLabel);
     if (action) {
         layout->addSpacing(14);
         layout->addWidget(action, 0, Qt::AlignHCenter);

@@ -41,7 +41,7 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
     // Navigation rail.
     auto* rail = new QWidget(this);
     rail->setObjectName(QStringLiteral("navigationRail"));
-    rail->setFixedWidth(96);
+    rail->setFixedWidth(120);
     rail->setAttribute(Qt::WA_StyledBackground);
     rail->setStyleSheet(QStringLiteral("QWidget#navigationRail { background: #FFFFFF; }"));
     auto* railLayout = new QVBoxLayout(rail);
@@ -59,7 +59,8 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFixedWidth(80);
+        button->setFixedWidth(108);
+        button->setFont(themeFont(12));
         connect(button, &QToolButton::clicked, this, [this, i] { selectTab(i); });
         m_tabButtons.append(button);
         railLayout->addWidget(button, 0, Qt::AlignHCenter);
