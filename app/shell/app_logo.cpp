@@ -32,10 +32,7 @@ void AppLogo::paintEvent(QPaintEvent*) {
     gradient.setColorAt(0, colors::accent);
     gradient.setColorAt(1, colors::accentEnd);
     painter.fillRect(square, gradient);
-    QFont font(QString::fromLatin1(fontFamily));
-    font.setPixelSize(qMax(1, int(0.36 * m_size)));
-    font.setWeight(QFont::ExtraBold);
-    painter.setFont(font);
+    painter.setFont(themeFont(qMax(1, int(0.36 * m_size)), QFont::ExtraBold));
     painter.setPen(Qt::white);
     painter.drawText(square, Qt::AlignCenter, QStringLiteral("QV"));
 }

@@ -9,12 +9,10 @@
 namespace quilvo {
 
 namespace {
-QWidget* onBackdrop(QWidget* owner, QWidget* content) {
+void onBackdrop(QWidget* owner, QWidget* content) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* backdrop = new Backdrop(content, owner);
-    layout->addWidget(backdrop);
-    return backdrop;
+    layout->addWidget(new Backdrop(content, owner));
 }
 } // namespace
 

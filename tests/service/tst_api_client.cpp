@@ -1,6 +1,7 @@
 #include "async.h"
 #include "fake_service.h"
 #include "service/api_client.h"
+#include "test_context.h"
 
 #include <QtTest>
 
@@ -8,16 +9,13 @@ using namespace quilvo;
 using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
 using quilvo::test::Outcome;
+using quilvo::test::q;
 using quilvo::test::settle;
 
 Q_DECLARE_METATYPE(FakeResponse)
 
 namespace {
 
-// JSON text written with single quotes, for readability.
-QByteArray q(const char* text) {
-    return QByteArray(text).replace('\'', '"');
-}
 QString qs(const char* text) {
     return QString::fromUtf8(q(text));
 }

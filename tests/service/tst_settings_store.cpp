@@ -1,5 +1,6 @@
 #include "async.h"
 #include "service/settings_store.h"
+#include "test_context.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,26 +9,17 @@
 #include <QtTest>
 
 using namespace quilvo;
+using quilvo::test::q;
 using quilvo::test::settle;
+using quilvo::test::writeFile;
 
 namespace {
 
 const QString defaultUrl = QStringLiteral("https://quilvo.example");
 
-// JSON text written with single quotes, for readability.
-QByteArray q(const char* text) {
-    return QByteArray(text).replace('\'', '"');
-}
-
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 Json readJsonFile(const QString& path) {
@@ -93,7 +85,7 @@ private slots:
         QFETCH(QString, baseUrl);
         QFETCH(QString, cookie);
         QFETCH(int, skip);
-        writeAll(path(), file);
+        QVERIFY(writeFile(path(), file));
         SettingsStore store(path(), defaultUrl);
         QCOMPARE(*settle(store.readBaseUrl()).value, baseUrl);
         const auto storedCookie = *settle(store.readCookie()).value;
@@ -104,7 +96,8 @@ private slots:
     }
 
     void clearCookieSurvivesRestartAndKeepsForeignMembers() {
-        writeAll(path(), q("{'other':{'n':1},'quilvo.quilvo_cookie_value':'abc.d.e','quilvo.x':[1]}"));
+        QVERIFY(
+            writeFile(path(), q("{'other':{'n':1},'quilvo.quilvo_cookie_value':'abc.d.e','quilvo.x':[1]}")));
         {
             SettingsStore store(path(), defaultUrl);
             QVERIFY(settle(store.clearCookie()).ok());
@@ -131,7 +124,7 @@ private slots:
     }
 
     void arrayFileReplacedByObjectOnWrite() {
-        writeAll(path(), "[1,2,3]");
+        QVERIFY(writeFile(path(), "[1,2,3]"));
         SettingsStore store(path(), defaultUrl);
         QVERIFY(settle(store.setEngineSkip()).ok());
         QCOMPARE(readJsonFile(path()), *parseJson(q("{'quilvo.quilvo_engine_skip':true}")));
@@ -139,7 +132,7 @@ private slots:
 
     void invalidJsonIsMovedAsideNotLost() {
         const QByteArray broken = q("{'quilvo.quilvo_cookie_value':'abc.d.e',");
-        writeAll(path(), broken);
+        QVERIFY(writeFile(path(), broken));
         SettingsStore store(path(), defaultUrl);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not valid JSON")));
         QCOMPARE(*settle(store.readCookie()).value, std::nullopt);
@@ -150,7 +143,7 @@ private slots:
     }
 
     void concurrentFirstCallersShareOneLoad() {
-        writeAll(path(), q("{'quilvo.quilvo_cookie_value':'abc.d.e'}"));
+        QVERIFY(writeFile(path(), q("{'quilvo.quilvo_cookie_value':'abc.d.e'}")));
         SettingsStore store(path(), defaultUrl);
         // Both start before the load has finished; neither starts a second one.
         auto cookie = store.readCookie();
@@ -173,7 +166,7 @@ private slots:
         QCOMPARE(store.loadsStarted(), 1);
 
         QVERIFY(QDir(path()).removeRecursively());
-        writeAll(path(), q("{'quilvo.quilvo_cookie_value':'abc.d.e'}"));
+        QVERIFY(writeFile(path(), q("{'quilvo.quilvo_cookie_value':'abc.d.e'}")));
         QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
         QCOMPARE(store.loadsStarted(), 2);
     }
@@ -186,7 +179,7 @@ private slots:
     }
 
     void writeFailureIsReportedWithoutTheCookie() {
-        writeAll(m_dir.filePath(QStringLiteral("plain-file")), "x");
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("plain-file")), "x"));
         SettingsStore store(m_dir.filePath(QStringLiteral("plain-file/quilvo_preferences.json")), defaultUrl);
         capturedMessages.clear();
         const auto previous = qInstallMessageHandler(captureMessage);

@@ -14,6 +14,7 @@ using namespace std::chrono_literals;
 using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
 using quilvo::test::settle;
+using quilvo::test::writeFile;
 
 Q_DECLARE_METATYPE(AppStage)
 
@@ -26,13 +27,6 @@ Timings shortTimings() {
     t.splashMinimum = 150ms;
     t.probePeriod = 60s;
     return t;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
 }
 
 } // namespace
@@ -51,7 +45,7 @@ class TestStartupGate : public QObject {
             settings["quilvo.quilvo_cookie_value"] = cookie->toStdString();
         if (skip)
             settings["quilvo.quilvo_engine_skip"] = *skip;
-        writeFile(settingsPath(), QByteArray::fromStdString(settings.dump()));
+        QVERIFY(writeFile(settingsPath(), QByteArray::fromStdString(settings.dump())));
     }
 
     std::unique_ptr<AppContext> makeContext() {
@@ -59,7 +53,7 @@ class TestStartupGate : public QObject {
                                             settingsPath(), m_dir->filePath(QStringLiteral("program")));
     }
 
-    void installEngine(const AppContext& context) { writeFile(context.engine.mainModelFile()); }
+    void installEngine(const AppContext& context) { QVERIFY(writeFile(context.engine.mainModelFile())); }
 
 private slots:
     void init() {
@@ -207,7 +201,8 @@ private slots:
     void engineInstalledIsCachedUntilCleared() {
         writeSettings(std::nullopt, std::nullopt);
         auto context = makeContext();
-        writeFile(context->engine.comfyFolder() + QStringLiteral("/main.py")); // folder without the model
+        QVERIFY(writeFile(context->engine.comfyFolder() +
+                          QStringLiteral("/main.py"))); // folder without the model
         QCOMPARE(*settle(context->engine.isEngineInstalled()).value, false);
         installEngine(*context);
         QCOMPARE(*settle(context->engine.isEngineInstalled()).value, false); // cached

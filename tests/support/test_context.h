@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -16,12 +17,23 @@ public:
     int count = 0;
 };
 
+// JSON text written with single quotes, for readability.
+inline QByteArray q(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
+
+// Writes (or replaces) a file, creating its folders; false when that fails.
+inline bool writeFile(const QString& path, const QByteArray& bytes = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 // A settings file in a temporary folder that points the program at `baseUrl`.
 inline QString writeSettingsFile(const QTemporaryDir& dir, const QString& baseUrl) {
     const QString path = dir.filePath(QStringLiteral("quilvo_preferences.json"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::fromStdString(Json{{"quilvo.quilvo_base_url", baseUrl.toStdString()}}.dump()));
+    writeFile(path,
+              QByteArray::fromStdString(Json{{"quilvo.quilvo_base_url", baseUrl.toStdString()}}.dump()));
     return path;
 }
 
