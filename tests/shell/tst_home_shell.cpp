@@ -1,0 +1,123 @@
+#include "fake_service.h"
+#include "shell/app_context.h"
+#include "shell/connectivity_chip.h"
+#include "shell/home_shell.h"
+#include "test_context.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace std::chrono_literals;
+using quilvo::test::FakeResponse;
+using quilvo::test::FakeService;
+
+class TestHomeShell : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppContext> m_context;
+    quilvo::test::CountingFeedback m_feedback;
+
+    std::unique_ptr<HomeShell> makeShell() {
+        auto shell = std::make_unique<HomeShell>(
+            *m_context, m_service->baseUrl(), std::nullopt, [] {}, [] {});
+        shell->resize(1180, 760);
+        shell->show();
+        return shell;
+    }
+
+    template <typename W> static W* child(QWidget* parent, const char* name) {
+        auto* widget = parent->findChild<W*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no child %s", name);
+        return widget;
+    }
+
+private slots:
+    void init() {
+        m_service = std::make_unique<FakeService>();
+        // Probes keep failing, so an offline monitor stays offline until told otherwise.
+        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
+        m_dir = std::make_unique<QTemporaryDir>();
+        Timings timings;
+        timings.ping = 300ms;
+        timings.probePeriod = 60s;
+        m_context = std::make_unique<AppContext>(
+            PlatformServices{&m_feedback}, timings, BuildSettings{},
+            quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), m_dir->path());
+    }
+
+    void cleanup() {
+        m_context.reset();
+        m_service.reset();
+    }
+
+    void refreshRecreatesThePage() {
+        auto shell = makeShell();
+        QCOMPARE(shell->page()->objectName(), QStringLiteral("models0"));
+        QSignalSpy pages(shell.get(), &HomeShell::pageCreated);
+        QPointer<QWidget> first = shell->page();
+
+        child<QToolButton>(shell.get(), "refreshButton")->click();
+        child<QToolButton>(shell.get(), "refreshButton")->click();
+
+        QCOMPARE(shell->reloadCount(), 2);
+        QCOMPARE(pages.count(), 2); // three pages in all, with the first one
+        QCOMPARE(pages.at(0).at(0).toString(), QStringLiteral("models1"));
+        QCOMPARE(pages.at(1).at(0).toString(), QStringLiteral("models2"));
+        QCOMPARE(shell->page()->objectName(), QStringLiteral("models2"));
+        QTRY_VERIFY(first.isNull()); // the old page is discarded
+        QCOMPARE(shell->selectedTab(), 0);
+    }
+
+    void switchingTabsRecreatesThePage() {
+        auto shell = makeShell();
+        QSignalSpy pages(shell.get(), &HomeShell::pageCreated);
+
+        child<QToolButton>(shell.get(), "tab_videos")->click();
+        QPointer<QWidget> videos = shell->page();
+        QCOMPARE(child<QLabel>(shell.get(), "headerTitle")->text(), QStringLiteral("Video của tôi"));
+        child<QToolButton>(shell.get(), "tab_models")->click();
+        QCOMPARE(child<QLabel>(shell.get(), "headerTitle")->text(), QStringLiteral("Mô hình"));
+        child<QToolButton>(shell.get(), "tab_videos")->click();
+
+        QCOMPARE(pages.count(), 3);
+        QCOMPARE(pages.at(2).at(0).toString(), QStringLiteral("videos0"));
+        QTRY_VERIFY(videos.isNull()); // coming back builds a new page, never the kept one
+        QVERIFY(shell->page() != nullptr);
+        QVERIFY(child<QToolButton>(shell.get(), "tab_videos")->isChecked());
+        QVERIFY(!child<QToolButton>(shell.get(), "tab_models")->isChecked());
+        // Only the selected tab's page exists.
+        QCOMPARE(shell->findChildren<QWidget*>(QStringLiteral("models0")).size(), 0);
+
+        child<QToolButton>(shell.get(), "tab_account")->click();
+        QCOMPARE(shell->page()->objectName(), QStringLiteral("account0"));
+        QCOMPARE(child<QLabel>(shell.get(), "headerTitle")->text(), QStringLiteral("Tài khoản"));
+    }
+
+    void chipFollowsTheMonitor() {
+        auto shell = makeShell();
+        auto* chip = shell->findChild<ConnectivityChip*>();
+        QVERIFY(chip);
+        QCOMPARE(chip->color(), QColor(0x16, 0xA3, 0x4A));
+        QCOMPARE(chip->toolTip(), QStringLiteral("Đang kết nối"));
+
+        m_context->monitor.markOffline();
+        QCOMPARE(chip->color(), QColor(0xDC, 0x26, 0x26));
+        QCOMPARE(chip->toolTip(), QStringLiteral("Mất mạng"));
+
+        m_context->monitor.markOnline();
+        QCOMPARE(chip->color(), QColor(0x16, 0xA3, 0x4A));
+        QCOMPARE(chip->toolTip(), QStringLiteral("Đang kết nối"));
+        // A refresh touches neither the monitor nor the chip's reading of it.
+        child<QToolButton>(shell.get(), "refreshButton")->click();
+        QVERIFY(m_context->monitor.online());
+    }
+};
+
+QTEST_MAIN(TestHomeShell)
+#include "tst_home_shell.moc"
