@@ -1,0 +1,85 @@
+// Starts the built program as a real child process, headless, against the fake service.
+
+#include "fake_service.h"
+#include "test_context.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace quilvo;
+using quilvo::test::FakeResponse;
+using quilvo::test::FakeService;
+using quilvo::test::writeFile;
+
+class TestProgram : public QObject {
+    Q_OBJECT
+
+    static QProcessEnvironment headless(const QTemporaryDir& home) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        return env;
+    }
+
+private slots:
+    void startsChecksTheSessionAndClosesCleanly() {
+        FakeService service;
+        service.on("GET", "/api/ping", FakeResponse::json(200, "{\"ok\":true}"));
+        service.on("GET", "/api/me", FakeResponse::json(200, "{\"email\":\"lan@quilvo.vn\"}"));
+        QTemporaryDir home;
+        // Where the program's organisation and application names put the settings file; the
+        // engine-skip flag keeps the first screen the home shell.
+        const Json settings{{"quilvo.quilvo_base_url", service.baseUrl().toStdString()},
+                            {"quilvo.quilvo_cookie_value", "tok.en"},
+                            {"quilvo.quilvo_engine_skip", true}};
+        QVERIFY(writeFile(home.filePath(QStringLiteral("Quilvo/Quilvo Desktop/quilvo_preferences.json")),
+                          QByteArray::fromStdString(settings.dump())));
+
+        QProcess program;
+        program.setProcessEnvironment(headless(home));
+        program.start(QStringLiteral(QUILVO_PROGRAM), {QStringLiteral("--tên=Đà Nẵng")});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(service.count("GET", "/api/me") >= 1, 15000);
+        QCOMPARE(service.count("GET", "/api/ping"), 1);
+        const auto& requests = service.requests();
+        const auto me = std::find_if(requests.begin(), requests.end(),
+                                     [](const auto& request) { return request.path() == "/api/me"; });
+        QCOMPARE(me->header("cookie"), QByteArray("quilvo_auth=tok.en"));
+        QCOMPARE(program.state(), QProcess::Running);
+
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!program.readAllStandardError().contains("Failed"), "unexpected failure output");
+    }
+
+    void withoutAUsableModuleItExitsWithOne_data() {
+        QTest::addColumn<QByteArray>("module"); // empty: no data folder at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a library") << QByteArray("this is not a shared library");
+    }
+
+    void withoutAUsableModuleItExitsWithOne() {
+        QFETCH(QByteArray, module);
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("quilvo_desktop"));
+        QVERIFY(QFile::copy(QStringLiteral(QUILVO_PROGRAM), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(QStringLiteral(QUILVO_PROGRAM))));
+        if (!module.isEmpty())
+            QVERIFY(writeFile(folder.filePath(QStringLiteral("data/app.so")), module));
+
+        QProcess program;
+        program.setProcessEnvironment(headless(folder));
+        program.start(copy, {});
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardError().contains("Failed to create view controller.\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"
