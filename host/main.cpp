@@ -1,7 +1,8 @@
 // quilvo_desktop: creates the window, loads the application module from the "data" folder
 // beside the program and hands it the command line and the platform services.
 
-#include "qt_platform_services.h"
+#include "first_frame.h"
+#include "platform/qt_platform_services.h"
 #include "shell/entry_point.h"
 #ifdef Q_OS_UNIX
 #include "quit_on_terminate.h"
@@ -10,14 +11,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Shows the window once its first frame has been painted.
+// The program's one window; the module fills it.
 class HostWindow : public QWidget {
 public:
     HostWindow() {
@@ -34,6 +35,9 @@ int fail() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt 6.4's other media backend cannot play from a network reply and fails without audio.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quilvo"));
     QApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
@@ -55,17 +59,16 @@ int main(int argc, char** argv) {
     if (!mount)
         return fail();
 
-    quilvo::QtPlatformServices platform;
+    auto window = std::make_unique<HostWindow>();
+    quilvo::QtPlatformServices platform(window.get());
     const quilvo::PlatformServices services = platform.services();
-    int exitCode = 0;
-    {
-        HostWindow window;
-        if (!mount(&window, int(argumentPointers.size()), argumentPointers.data(), &services))
-            return fail();
-        // Invisible until laid out and painted once off screen, then shown.
-        window.ensurePolished();
-        QTimer::singleShot(0, &window, [&window] { window.show(); });
-        exitCode = QApplication::exec();
+    if (!mount(window.get(), int(argumentPointers.size()), argumentPointers.data(), &services)) {
+        window.reset();
+        return fail();
     }
+    quilvo::showAfterFirstFrame(*window);
+    const int exitCode = QApplication::exec();
+    // The window goes before the services: the module's screens may use them while closing.
+    window.reset();
     return exitCode;
 }

@@ -2,12 +2,20 @@
 
 namespace quilvo {
 
+class Clipboard;
 class FeedbackSignal;
+class SaveFileDialog;
+class UrlLauncher;
+class VideoPlayerFactory;
 
 // The host's implementations of the platform facilities. The host owns them for the life of
-// the window; tests pass fakes.
+// the window; tests pass fakes. A missing one (null) means the platform does not offer it.
 struct PlatformServices {
     FeedbackSignal* feedbackSignal = nullptr;
+    SaveFileDialog* saveFileDialog = nullptr;
+    UrlLauncher* urlLauncher = nullptr;
+    Clipboard* clipboard = nullptr;
+    VideoPlayerFactory* videoPlayers = nullptr;
 };
 
 } // namespace quilvo

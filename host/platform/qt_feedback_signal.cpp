@@ -1,4 +1,4 @@
-#include "qt_platform_services.h"
+#include "platform/qt_feedback_signal.h"
 
 #include <QApplication>
 

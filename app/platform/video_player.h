@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QUrl>
+#include <memory>
+#include <utility>
+
+class QWidget;
+
+namespace quilvo {
+
+// Plays one video from a network address. Destroying it releases everything it holds; the
+// picture view stays with whoever it was handed to.
+class VideoPlayer {
+public:
+    virtual ~VideoPlayer() = default;
+    // Completes once the video can be played; fails with a std::exception whose text says why.
+    // Also fails when the player is destroyed before that.
+    virtual QCoro::Task<> initialise() = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual bool isPlaying() const = 0;
+    // The widget the picture is drawn in; the caller may put it in its own layout.
+    virtual QWidget* pictureView() = 0;
+};
+
+using RequestHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+class VideoPlayerFactory {
+public:
+    virtual ~VideoPlayerFactory() = default;
+    // The request for the video carries exactly these headers.
+    virtual std::unique_ptr<VideoPlayer> create(const QUrl& address, const RequestHeaders& headers) = 0;
+};
+
+} // namespace quilvo

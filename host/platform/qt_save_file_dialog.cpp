@@ -1,0 +1,47 @@
+#include "platform/qt_save_file_dialog.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFileDialog>
+#include <QPromise>
+
+namespace quilvo {
+
+namespace {
+
+// The dialog's result, also when the dialog is destroyed before it finishes (the window closed):
+// a wait on the dialog's own signal would then never end.
+QFuture<int> resultOf(QDialog* dialog) {
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    const auto settle = [promise](int result) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(result);
+        promise->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, settle);
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
+    return promise->future();
+}
+
+} // namespace
+
+QtSaveFileDialog::QtSaveFileDialog(QWidget* window)
+    : m_window(window) {}
+
+QCoro::Task<std::optional<QString>> QtSaveFileDialog::askSavePath(QString suggestedName) {
+    QPointer<QFileDialog> dialog = new QFileDialog(m_window, QString(), suggestedName);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    const QFuture<int> result = resultOf(dialog);
+    dialog->open();
+    const int answer = co_await result;
+    std::optional<QString> path;
+    if (dialog && answer == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        path = dialog->selectedFiles().constFirst();
+    delete dialog;
+    co_return path;
+}
+
+} // namespace quilvo

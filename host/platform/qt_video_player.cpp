@@ -1,0 +1,128 @@
+#include "platform/qt_video_player.h"
+
+#include <QCoro/QCoroFuture>
+#include <QNetworkReply>
+#include <QVideoWidget>
+#include <stdexcept>
+
+namespace quilvo {
+
+QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
+    : m_address(std::move(address))
+    , m_headers(std::move(headers)) {
+    m_player.setAudioOutput(&m_audio);
+    QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
+                     [this](QMediaPlayer::MediaStatus status) { onMediaStatus(status); });
+    QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
+                     [this](QMediaPlayer::Error error, const QString& text) {
+                         if (error != QMediaPlayer::NoError)
+                             fail(text);
+                     });
+}
+
+QtVideoPlayer::~QtVideoPlayer() {
+    fail(QStringLiteral("trình phát đã đóng"));
+    m_player.stop();
+    m_player.setVideoOutput(nullptr);
+    m_player.setSourceDevice(nullptr);
+    if (m_reply) {
+        m_reply->disconnect();
+        m_reply->abort();
+        delete m_reply;
+    }
+    // A picture view nobody took is ours to delete; one placed in a page stays with the page.
+    if (m_picture && !m_picture->parent())
+        delete m_picture;
+}
+
+QCoro::Task<> QtVideoPlayer::initialise() {
+    if (m_ready || m_reply)
+        throw std::logic_error("initialise called twice");
+    m_ready.emplace();
+    m_ready->start();
+    const QFuture<void> ready = m_ready->future();
+
+    QNetworkRequest request(m_address);
+    for (const auto& [name, value] : m_headers)
+        request.setRawHeader(name, value);
+    m_reply = m_network.get(request);
+    QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this] { onHeaders(); });
+    QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this] {
+        if (!m_handedOver)
+            onHeaders();
+    });
+    QObject::connect(m_reply, &QNetworkReply::errorOccurred, m_reply, [this](QNetworkReply::NetworkError) {
+        if (!m_handedOver)
+            fail(m_reply->errorString());
+    });
+    // Ends with the player's own text on failure; destroying the player ends it too, so the
+    // caller's wait never hangs.
+    co_await ready;
+}
+
+void QtVideoPlayer::onHeaders() {
+    if (m_handedOver || !m_reply)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (m_reply->isFinished())
+            fail(m_reply->errorString());
+        return; // headers not here yet
+    }
+    const int code = status.toInt();
+    if (code < 200 || code > 299) {
+        fail(QStringLiteral("máy chủ trả về mã %1").arg(code));
+        return;
+    }
+    m_handedOver = true;
+    m_player.setSourceDevice(m_reply, m_address);
+}
+
+void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
+        status == QMediaPlayer::BufferingMedia)
+        succeed();
+    else if (status == QMediaPlayer::InvalidMedia)
+        fail(m_player.errorString().isEmpty() ? QStringLiteral("không đọc được video")
+                                              : m_player.errorString());
+}
+
+void QtVideoPlayer::fail(const QString& text) {
+    if (!m_ready || m_ready->future().isFinished())
+        return;
+    m_ready->setException(std::make_exception_ptr(std::runtime_error(text.toStdString())));
+    m_ready->finish();
+}
+
+void QtVideoPlayer::succeed() {
+    if (!m_ready || m_ready->future().isFinished())
+        return;
+    m_ready->finish();
+}
+
+void QtVideoPlayer::play() {
+    m_player.play();
+}
+
+void QtVideoPlayer::pause() {
+    m_player.pause();
+}
+
+bool QtVideoPlayer::isPlaying() const {
+    return m_player.playbackState() == QMediaPlayer::PlayingState;
+}
+
+QWidget* QtVideoPlayer::pictureView() {
+    if (!m_picture) {
+        m_picture = new QVideoWidget;
+        m_player.setVideoOutput(m_picture.data());
+    }
+    return m_picture;
+}
+
+std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
+                                                          const RequestHeaders& headers) {
+    return std::make_unique<QtVideoPlayer>(address, headers);
+}
+
+} // namespace quilvo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/video_player.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QPromise>
+
+class QNetworkReply;
+class QVideoWidget;
+
+namespace quilvo {
+
+// Plays a network video with request headers. The request is made here, and only a reply with a
+// success status is handed to the media player: it plays progressively from the open reply.
+// (Handed a refused reply, the player would keep loading forever without an error.)
+class QtVideoPlayer : public VideoPlayer {
+public:
+    QtVideoPlayer(QUrl address, RequestHeaders headers);
+    ~QtVideoPlayer() override;
+
+    QCoro::Task<> initialise() override;
+    void play() override;
+    void pause() override;
+    bool isPlaying() const override;
+    QWidget* pictureView() override;
+
+private:
+    void onHeaders();
+    void onMediaStatus(QMediaPlayer::MediaStatus status);
+    void fail(const QString& text);
+    void succeed();
+
+    QUrl m_address;
+    RequestHeaders m_headers;
+    QNetworkAccessManager m_network;
+    QAudioOutput m_audio; // before the player, which uses it until it goes
+    QMediaPlayer m_player;
+    QPointer<QVideoWidget> m_picture;
+    QNetworkReply* m_reply = nullptr;
+    bool m_handedOver = false;
+    std::optional<QPromise<void>> m_ready;
+};
+
+class QtVideoPlayerFactory : public VideoPlayerFactory {
+public:
+    std::unique_ptr<VideoPlayer> create(const QUrl& address, const RequestHeaders& headers) override;
+};
+
+} // namespace quilvo

@@ -1,0 +1,206 @@
+// The host's Qt implementations of the platform facilities and its first-frame showing.
+
+#include "async.h"
+#include "fake_service.h"
+#include "first_frame.h"
+#include "platform/qt_save_file_dialog.h"
+#include "platform/qt_url_launcher.h"
+#include "platform/qt_video_player.h"
+#include "test_context.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace quilvo;
+using quilvo::test::FakeResponse;
+using quilvo::test::FakeService;
+using quilvo::test::settle;
+
+namespace {
+
+// Counts its own paints and notes how many had happened when the window was shown.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(const PaintCounter& counter)
+        : m_counter(counter) {}
+    int paintsWhenShown = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && paintsWhenShown < 0)
+            paintsWhenShown = m_counter.paints;
+        return false;
+    }
+
+private:
+    const PaintCounter& m_counter;
+};
+
+QFileDialog* openDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+QString failureText(const quilvo::test::Outcome<void>& outcome) {
+    try {
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestHostPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowIsShownAfterItsFirstFrame() {
+        QWidget window;
+        window.resize(400, 300);
+        auto* content = new PaintCounter(&window);
+        content->setGeometry(0, 0, 400, 300);
+        ShowWatcher watcher(*content);
+        window.installEventFilter(&watcher);
+
+        showAfterFirstFrame(window);
+        QVERIFY(!window.isVisible()); // not before the event loop has turned
+        QTRY_VERIFY(window.isVisible());
+        QVERIFY(watcher.paintsWhenShown >= 1);
+    }
+
+    void saveDialogGivesTheChosenPathOrNothing() {
+        QTemporaryDir dir;
+        QWidget window;
+        window.show();
+        QtSaveFileDialog dialogs(&window);
+
+        // Chosen.
+        auto chosen = dialogs.askSavePath(QStringLiteral("quilvo-video.mp4"));
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()) != nullptr);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(dialog->selectedFiles().value(0).endsWith(QStringLiteral("/quilvo-video.mp4")));
+        QVERIFY(dialog->nameFilters().join(QString()).contains(QLatin1Char('*'))); // no type filter
+        const QString target = dir.filePath(QStringLiteral("điệu nhảy.mp4"));
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+        const auto path = settle(std::move(chosen));
+        QVERIFY(path.ok());
+        QCOMPARE(*path.value, std::optional<QString>(target));
+
+        // Cancelled.
+        auto cancelled = dialogs.askSavePath(QStringLiteral("quilvo-video.mp4"));
+        QTRY_VERIFY((dialog = openDialog()) != nullptr);
+        dialog->reject();
+        const auto none = settle(std::move(cancelled));
+        QVERIFY(none.ok());
+        QCOMPARE(*none.value, std::nullopt);
+    }
+
+    void saveDialogEndsWhenTheWindowCloses() {
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        QtSaveFileDialog dialogs(window.get());
+        auto asked = dialogs.askSavePath(QStringLiteral("quilvo-video.mp4"));
+        QTRY_VERIFY(openDialog() != nullptr);
+        window.reset();
+        const auto none = settle(std::move(asked));
+        QVERIFY(none.ok());
+        QCOMPARE(*none.value, std::nullopt);
+    }
+
+    void urlLauncherKnowsWhatItCanOpen_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("can");
+        QTest::newRow("web login") << "https://quilvo.vn/login" << true;
+        QTest::newRow("plain http with port") << "http://127.0.0.1:8080" << true;
+        QTest::newRow("no host") << "https://" << false;
+        QTest::newRow("relative") << "/login" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("unknown scheme") << "quilvo-internal:thing" << false;
+    }
+
+    void urlLauncherKnowsWhatItCanOpen() {
+        QFETCH(QString, address);
+        QFETCH(bool, can);
+        QtUrlLauncher launcher;
+        QCOMPARE(launcher.canLaunch(QUrl(address)), can);
+    }
+
+    void videoPlayerSendsExactlyItsHeadersAndReportsRefusal_data() {
+        QTest::addColumn<QByteArray>("cookie");
+        QTest::newRow("signed in") << QByteArray("quilvo_auth=tok.en");
+        QTest::newRow("empty cookie still sent") << QByteArray("quilvo_auth=");
+    }
+
+    void videoPlayerSendsExactlyItsHeadersAndReportsRefusal() {
+        QFETCH(QByteArray, cookie);
+        FakeService service;
+        service.on("GET", "/v/job-1", FakeResponse::text(403, "Forbidden"));
+        QtVideoPlayerFactory factory;
+        auto player =
+            factory.create(QUrl(service.baseUrl() + QStringLiteral("/v/job-1")), {{"Cookie", cookie}});
+        const auto outcome = settle(player->initialise());
+        QVERIFY(!outcome.ok());
+        QCOMPARE(failureText(outcome), QStringLiteral("máy chủ trả về mã 403"));
+        QCOMPARE(service.count("GET", "/v/job-1"), 1);
+        QCOMPARE(service.requests().constFirst().header("cookie"), cookie);
+        QVERIFY(!player->isPlaying());
+    }
+
+    void videoPlayerFailsWithTheReasonWhenNoVideoComes_data() {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("nothing listening") << false;
+        QTest::newRow("not a video") << true;
+    }
+
+    void videoPlayerFailsWithTheReasonWhenNoVideoComes() {
+        QFETCH(bool, reachable);
+        FakeService service;
+        service.on("GET", "/v/j", FakeResponse::text(200, QByteArray(4096, 'x'), "video/mp4"));
+        QString address = service.baseUrl() + QStringLiteral("/v/j");
+        if (!reachable) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            address = QStringLiteral("http://127.0.0.1:%1/v/j").arg(closed.serverPort());
+        }
+        QtVideoPlayer player{QUrl(address), {{"Cookie", "quilvo_auth=x"}}};
+        QVERIFY(player.pictureView() != nullptr);
+        const auto outcome = settle(player.initialise());
+        QVERIFY(!outcome.ok());
+        QVERIFY2(!failureText(outcome).isEmpty(), "the failure says why");
+    }
+
+    void destroyingAPlayerEndsItsInitialisation() {
+        FakeService service;
+        FakeResponse silent;
+        silent.neverAnswer = true;
+        service.on("GET", "/v/slow", silent);
+        auto player = std::make_unique<QtVideoPlayer>(QUrl(service.baseUrl() + QStringLiteral("/v/slow")),
+                                                      RequestHeaders{{"Cookie", "quilvo_auth="}});
+        auto waiting = player->initialise();
+        QTRY_COMPARE(service.count("GET", "/v/slow"), 1);
+        player.reset();
+        const auto outcome = settle(std::move(waiting));
+        QVERIFY(!outcome.ok());
+    }
+};
+
+QTEST_MAIN(TestHostPlatform)
+#include "tst_host_platform.moc"
