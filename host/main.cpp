@@ -2,30 +2,27 @@
 // beside the program and hands it the command line and the platform services.
 
 #include "first_frame.h"
+#include "host_window.h"
 #include "platform/qt_platform_services.h"
 #include "shell/entry_point.h"
 #ifdef Q_OS_UNIX
 #include "quit_on_terminate.h"
 #endif
+#ifdef Q_OS_WIN
+#include "win32/windows_host.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibrary>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
-
-// The program's one window; the module fills it.
-class HostWindow : public QWidget {
-public:
-    HostWindow() {
-        setWindowTitle(QStringLiteral("Quilvo — Tạo video AI"));
-        setGeometry(10, 10, 1180, 760);
-    }
-};
 
 int fail() {
     std::fputs("Failed to create view controller.\n", stderr);
@@ -35,9 +32,14 @@ int fail() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Qt 6.4's other media backend cannot play from a network reply and fails without audio.
+#ifdef Q_OS_WIN
+    quilvo::win32::attachConsole();
+#endif
+#ifdef Q_OS_LINUX
+    // Qt 6.4's other Linux media backend cannot play from a network reply and fails without audio.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
+#endif
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quilvo"));
     QApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
@@ -47,19 +49,25 @@ int main(int argc, char** argv) {
 #endif
 
     // The command line without the program name, as UTF-8.
-    std::vector<QByteArray> arguments;
+#ifdef Q_OS_WIN
+    const std::vector<std::string> arguments = quilvo::win32::commandLineArguments();
+#else
+    std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments().mid(1))
-        arguments.push_back(argument.toUtf8());
+        arguments.push_back(argument.toStdString());
+#endif
     std::vector<const char*> argumentPointers;
-    for (const QByteArray& argument : arguments)
-        argumentPointers.push_back(argument.constData());
+    for (const std::string& argument : arguments)
+        argumentPointers.push_back(argument.c_str());
 
     QLibrary module(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app")));
     const auto mount = reinterpret_cast<QuilvoMountFunction>(module.resolve(quilvoMountSymbol));
     if (!mount)
         return fail();
 
-    auto window = std::make_unique<HostWindow>();
+    auto window = std::make_unique<quilvo::HostWindow>();
+    // The module brings the logo with its resources.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quilvo-logo.png")));
     quilvo::QtPlatformServices platform(window.get());
     const quilvo::PlatformServices services = platform.services();
     if (!mount(window.get(), int(argumentPointers.size()), argumentPointers.data(), &services)) {

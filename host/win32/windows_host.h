@@ -1,0 +1,26 @@
+#pragma once
+
+// Windows-only start-up pieces of the host program.
+
+#include <string>
+#include <vector>
+
+using HWND = struct HWND__*;
+
+namespace quilvo::win32 {
+
+// Attaches to the parent's console; without one, opens a console only when a debugger is
+// attached, so both output streams reach it.
+void attachConsole();
+
+// The process's command line split by the Windows rules, without the program, as UTF-8.
+// Empty when it cannot be split.
+std::vector<std::string> commandLineArguments();
+
+// Dark title bar when the user's apps use the dark theme; unchanged when that cannot be read.
+void applySystemTheme(HWND window);
+
+// Whether a window message announces a change of the desktop's colours.
+bool isColourisationChange(unsigned int message);
+
+} // namespace quilvo::win32
