@@ -33,9 +33,9 @@ FakeResponse FakeResponse::text(int status, const QByteArray& body, const QByteA
     return response;
 }
 
-FakeService::FakeService() {
+FakeService::FakeService(quint16 port) {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::accept);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    if (!m_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("fake service: cannot listen on 127.0.0.1");
 }
 
@@ -107,11 +107,13 @@ void FakeService::readFrom(QTcpSocket* socket) {
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
         request.connection = m_connectionIds.value(socket);
-        m_requests.append(request);
+        if (m_recording)
+            m_requests.append(request);
 
         const auto route = m_routes.constFind(request.method + ' ' + request.path());
-        const FakeResponse response =
-            route != m_routes.cend() ? (*route)(request) : FakeResponse::text(404, "not found");
+        const FakeResponse response = route != m_routes.cend() ? (*route)(request)
+                                      : m_otherwise            ? m_otherwise(request)
+                                                               : FakeResponse::text(404, "not found");
         if (response.neverAnswer)
             continue;
         if (response.delayMs > 0) {

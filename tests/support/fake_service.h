@@ -41,13 +41,14 @@ struct FakeResponse {
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 (an ephemeral port), scripted per test and recording every
-// request it receives. Unscripted paths answer 404.
+// request it receives. Unscripted paths answer 404 unless a catch-all handler is given. The demo
+// service of the run command is built on it too.
 class FakeService : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<FakeResponse(const RecordedRequest&)>;
 
-    FakeService();
+    explicit FakeService(quint16 port = 0); // 0: any free port
     ~FakeService() override;
 
     QString baseUrl() const; // http://127.0.0.1:<port>, no trailing "/"
@@ -55,6 +56,10 @@ public:
 
     void on(const QByteArray& method, const QByteArray& path, FakeResponse response);
     void on(const QByteArray& method, const QByteArray& path, Handler handler);
+    // Answers every request that no route above matches.
+    void otherwise(Handler handler) { m_otherwise = std::move(handler); }
+    // A long-running server keeps no record.
+    void setRecording(bool on) { m_recording = on; }
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int count(const QByteArray& method, const QByteArray& path) const;
@@ -68,6 +73,8 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Handler> m_routes; // "METHOD path"
+    Handler m_otherwise;
+    bool m_recording = true;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QTcpSocket*, int> m_connectionIds;

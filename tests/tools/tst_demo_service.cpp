@@ -1,0 +1,61 @@
+// The demo service behind the run command, driven through the program's own client.
+
+#include "async.h"
+#include "demo_service.h"
+#include "service/api_client.h"
+
+#include <QtTest>
+
+using namespace quilvo;
+using quilvo::test::settle;
+
+class TestDemoService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signInThenEveryOperation() {
+        demo::DemoService service(0, QStringLiteral("mật-khẩu demo"));
+        const ApiClient anonymous(service.baseUrl(), std::nullopt);
+
+        QVERIFY(settle(anonymous.ping()).value.value_or(false));
+        const auto wrong = settle(anonymous.signIn(QStringLiteral("đoán bừa")));
+        QCOMPARE(wrong.errorAs<ApiError>()->code, 401);
+        QCOMPARE(wrong.errorAs<ApiError>()->message, QStringLiteral("Sai mật khẩu"));
+        QCOMPARE(settle(anonymous.fetchJobs()).errorAs<ApiError>()->code, 401);
+        QCOMPARE(settle(anonymous.fetchModels()).value->size(), 4u); // browsable signed out
+
+        const auto session = settle(anonymous.signIn(QStringLiteral("mật-khẩu demo")));
+        QVERIFY(session.ok());
+        const ApiClient client(service.baseUrl(), *session.value);
+        QCOMPARE(settle(client.fetchMe()).value->at("email"), Json("demo@quilvo.local"));
+        QVERIFY(settle(client.fetchPricing()).value->at("packs").is_array());
+
+        // A new job is listed first and starts pending; a paused model takes none.
+        const auto created = settle(client.createJob(
+            QStringLiteral("https://a.vn/anh.jpg"), QStringLiteral("https://a.vn/mau.mp4"), 1, "lite", "10"));
+        QVERIFY(created.ok());
+        const auto jobs = settle(client.fetchJobs());
+        QCOMPARE(jobs.value->at(0).at("id").dump(), created.value->toStdString());
+        QCOMPARE(jobs.value->at(0).at("status"), Json("pending"));
+        const auto paused = settle(client.createJob(QStringLiteral("https://a.vn/anh.jpg"),
+                                                    QStringLiteral("https://a.vn/mau.mp4"), 4, "lite", "10"));
+        QCOMPARE(paused.errorAs<ApiError>()->message, QStringLiteral("Mô hình đang tạm tắt"));
+        const auto share = settle(client.fetchShareLink(QStringLiteral("1003")));
+        QCOMPARE(share.value->at("shareUrl"),
+                 Json((service.baseUrl() + QStringLiteral("/s/1003")).toStdString()));
+
+        // Keys: created with its secret once, listed with the limit, then revoked.
+        const auto key = settle(client.createKey(QStringLiteral("máy dựng"), 120));
+        QVERIFY(QString::fromStdString(key.value->at("key").get<std::string>())
+                    .startsWith(QStringLiteral("qv_live_")));
+        auto keys = settle(client.listKeys());
+        QCOMPARE(keys.value->size(), 2u);
+        QCOMPARE(keys.value->at(1).at("rateLimit").at("max"), Json(120));
+        QVERIFY(
+            settle(client.deleteKey(QString::fromStdString(key.value->at("id").get<std::string>()))).ok());
+        QCOMPARE(settle(client.listKeys()).value->size(), 1u);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoService)
+#include "tst_demo_service.moc"

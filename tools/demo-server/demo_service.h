@@ -1,0 +1,55 @@
+#pragma once
+
+#include "fake_service.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace quilvo::demo {
+
+// A local stand-in for the Quilvo service, for trying the program without an account: a few
+// models, a price list, one demo user signed in with a password given at start, jobs that move
+// from "pending" to "done" as time passes, share links and developer keys. Everything is kept in
+// memory and forgotten when it stops. Listens on 127.0.0.1 only.
+class DemoService {
+public:
+    DemoService(quint16 port, QString password);
+
+    QString baseUrl() const { return m_server.baseUrl(); }
+    // The session value the demo hands out at sign-in.
+    static QString sessionValue();
+
+private:
+    struct Job {
+        qint64 id;
+        QString modelTitle;
+        QDateTime createdAt;
+        QString fixedStatus; // empty: follows the time since creation
+    };
+    struct Key {
+        QString id;
+        QString name;
+        QString prefix;
+        qint64 createdAt;
+        int perMinute;
+    };
+
+    test::FakeResponse answer(const test::RecordedRequest& request);
+    test::FakeResponse signIn(const test::RecordedRequest& request);
+    test::FakeResponse jobs() const;
+    test::FakeResponse createJob(const test::RecordedRequest& request);
+    test::FakeResponse keys() const;
+    test::FakeResponse createKey(const test::RecordedRequest& request);
+    test::FakeResponse deleteKey(const QString& id);
+    static bool signedIn(const test::RecordedRequest& request);
+
+    test::FakeService m_server;
+    QString m_password;
+    QList<Job> m_jobs;
+    QList<Key> m_keys;
+    qint64 m_nextJobId = 1004;
+    int m_nextKeyId = 1;
+};
+
+} // namespace quilvo::demo

@@ -1,0 +1,34 @@
+// quilvo_demo_server: a local stand-in for the Quilvo service.
+//   QUILVO_DEMO_PASSWORD=… quilvo_demo_server [--port N]
+// The demo account's password comes from the environment, so it never shows in a process list.
+// Prints its address on the first line of standard output, then serves until stopped.
+
+#include "demo_service.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A local stand-in for the Quilvo service."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
+                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.process(app);
+    const QString password = qEnvironmentVariable("QUILVO_DEMO_PASSWORD");
+    if (password.isEmpty()) {
+        std::fputs("quilvo_demo_server: set QUILVO_DEMO_PASSWORD to the demo account's password\n", stderr);
+        return 2;
+    }
+    try {
+        quilvo::demo::DemoService service(quint16(parser.value(QStringLiteral("port")).toUInt()), password);
+        std::printf("%s\n", qPrintable(service.baseUrl()));
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quilvo_demo_server: %s\n", error.what());
+        return 1;
+    }
+}
