@@ -6,10 +6,32 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quilvo {
+
+namespace {
+
+// The amber box with round ends. (A style sheet drops a corner radius larger than half the
+// height, which the text's height decides.)
+class PendingBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors::pendingBorder, 1));
+        painter.setBrush(colors::pendingBackground);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    }
+};
+
+} // namespace
 
 OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUrl,
                              std::function<void()> onRetry, QWidget* parent)
@@ -57,12 +79,8 @@ OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUr
     layout->addWidget(server, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
-    m_pendingBox = new QWidget(column);
+    m_pendingBox = new PendingBox(column);
     m_pendingBox->setObjectName(QStringLiteral("pendingBox"));
-    m_pendingBox->setAttribute(Qt::WA_StyledBackground);
-    m_pendingBox->setStyleSheet(
-        QStringLiteral("QWidget#pendingBox { background: #FFFBEB; border: 1px solid #FDE68A; "
-                       "border-radius: 16px; }"));
     auto* pendingLayout = new QHBoxLayout(m_pendingBox);
     pendingLayout->setContentsMargins(12, 6, 14, 6);
     auto* clock = new QLabel(m_pendingBox);
