@@ -1,8 +1,6 @@
-#include "fake_service.h"
-#include "shell/app_context.h"
+#include "app_fixture.h"
 #include "shell/connectivity_chip.h"
 #include "shell/home_shell.h"
-#include "test_context.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -11,20 +9,15 @@
 #include <QtTest>
 
 using namespace quilvo;
-using namespace std::chrono_literals;
-using quilvo::test::FakeResponse;
-using quilvo::test::FakeService;
 
 class TestHomeShell : public QObject {
     Q_OBJECT
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppContext> m_context;
     quilvo::test::CountingFeedback m_feedback;
+    std::unique_ptr<quilvo::test::AppFixture> m_app;
 
     std::unique_ptr<HomeShell> makeShell() {
         auto shell = std::make_unique<HomeShell>(
-            *m_context, m_service->baseUrl(), std::nullopt, [] {}, [] {});
+            m_app->context, m_app->service.baseUrl(), std::nullopt, [] {}, [] {});
         shell->resize(1180, 760);
         shell->show();
         return shell;
@@ -38,23 +31,8 @@ class TestHomeShell : public QObject {
     }
 
 private slots:
-    void init() {
-        m_service = std::make_unique<FakeService>();
-        // Probes keep failing, so an offline monitor stays offline until told otherwise.
-        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        Timings timings;
-        timings.ping = 300ms;
-        timings.probePeriod = 60s;
-        m_context = std::make_unique<AppContext>(
-            PlatformServices{&m_feedback}, timings, BuildSettings{},
-            quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), m_dir->path());
-    }
-
-    void cleanup() {
-        m_context.reset();
-        m_service.reset();
-    }
+    void init() { m_app = std::make_unique<quilvo::test::AppFixture>(PlatformServices{&m_feedback}); }
+    void cleanup() { m_app.reset(); }
 
     void refreshRecreatesThePage() {
         auto shell = makeShell();
@@ -106,16 +84,16 @@ private slots:
         QCOMPARE(chip->color(), QColor(0x16, 0xA3, 0x4A));
         QCOMPARE(chip->toolTip(), QStringLiteral("Đang kết nối"));
 
-        m_context->monitor.markOffline();
+        m_app->context.monitor.markOffline();
         QCOMPARE(chip->color(), QColor(0xDC, 0x26, 0x26));
         QCOMPARE(chip->toolTip(), QStringLiteral("Mất mạng"));
 
-        m_context->monitor.markOnline();
+        m_app->context.monitor.markOnline();
         QCOMPARE(chip->color(), QColor(0x16, 0xA3, 0x4A));
         QCOMPARE(chip->toolTip(), QStringLiteral("Đang kết nối"));
         // A refresh touches neither the monitor nor the chip's reading of it.
         child<QToolButton>(shell.get(), "refreshButton")->click();
-        QVERIFY(m_context->monitor.online());
+        QVERIFY(m_app->context.monitor.online());
     }
 };
 

@@ -1,9 +1,7 @@
-#include "fake_service.h"
-#include "shell/app_context.h"
+#include "app_fixture.h"
 #include "shell/app_logo.h"
 #include "shell/offline_screen.h"
 #include "shell/pill.h"
-#include "test_context.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>
@@ -12,9 +10,6 @@
 #include <QtTest>
 
 using namespace quilvo;
-using namespace std::chrono_literals;
-using quilvo::test::FakeResponse;
-using quilvo::test::FakeService;
 
 namespace {
 
@@ -39,30 +34,14 @@ int distance(QColor a, QColor b) {
 
 class TestShellPieces : public QObject {
     Q_OBJECT
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<quilvo::test::AppFixture> m_app;
 
 private slots:
-    void init() {
-        m_service = std::make_unique<FakeService>();
-        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        Timings timings;
-        timings.ping = 300ms;
-        timings.probePeriod = 60s;
-        m_context = std::make_unique<AppContext>(
-            PlatformServices{}, timings, BuildSettings{},
-            quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), m_dir->path());
-    }
-
-    void cleanup() {
-        m_context.reset();
-        m_service.reset();
-    }
+    void init() { m_app = std::make_unique<quilvo::test::AppFixture>(); }
+    void cleanup() { m_app.reset(); }
 
     void offlineScreenFollowsTheQueue() {
-        ConnectivityMonitor& monitor = m_context->monitor;
+        ConnectivityMonitor& monitor = m_app->context.monitor;
         int retries = 0;
         OfflineScreen screen(monitor, QStringLiteral("http://10.0.0.9:8080"), [&retries] { ++retries; });
         screen.resize(1180, 760);
@@ -118,7 +97,7 @@ private slots:
         AppLogo bundled(size);
         QVERIFY(bundled.showsImage());
 
-        AppLogo logo(size, nullptr, m_dir->filePath(QStringLiteral("missing.png")));
+        AppLogo logo(size, nullptr, m_app->dir.filePath(QStringLiteral("missing.png")));
         QVERIFY(!logo.showsImage());
         QCOMPARE(logo.size(), QSize(size, size));
         const QImage image = logo.grab().toImage();
