@@ -10,7 +10,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QProcess>
 #include <QTcpServer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 #include <QtTest>
 
 using namespace quilvo;
@@ -185,6 +189,49 @@ private slots:
         const auto outcome = settle(player.initialise());
         QVERIFY(!outcome.ok());
         QVERIFY2(!failureText(outcome).isEmpty(), "the failure says why");
+    }
+
+    void videoPlayerPlaysFromTheService() {
+        // A one-second video, made here so no binary sits in the repository.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("clip.mp4"));
+        QProcess encoder;
+        encoder.start(QStringLiteral("gst-launch-1.0"),
+                      {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=15"),
+                       QStringLiteral("!"), QStringLiteral("video/x-raw,width=160,height=120,framerate=15/1"),
+                       QStringLiteral("!"), QStringLiteral("avenc_mpeg4"), QStringLiteral("!"),
+                       QStringLiteral("mp4mux"), QStringLiteral("faststart=true"), QStringLiteral("!"),
+                       QStringLiteral("filesink"), QStringLiteral("location=") + file});
+        QVERIFY2(encoder.waitForFinished(30000) && encoder.exitCode() == 0, encoder.readAllStandardError());
+        QFile clip(file);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        const QByteArray video = clip.readAll();
+
+        // The service hands the video only to the session's cookie.
+        FakeService service;
+        service.on("GET", "/v/job-7", [video](const quilvo::test::RecordedRequest& request) {
+            return request.header("cookie") == "quilvo_auth=tok.en"
+                       ? FakeResponse::text(200, video, "video/mp4")
+                       : FakeResponse::text(403, "Forbidden");
+        });
+        QtVideoPlayer player{QUrl(service.baseUrl() + QStringLiteral("/v/job-7")),
+                             {{"Cookie", "quilvo_auth=tok.en"}}};
+        auto* picture = qobject_cast<QVideoWidget*>(player.pictureView());
+        QVERIFY(picture);
+        picture->resize(320, 240);
+        picture->show();
+        int frames = 0;
+        connect(picture->videoSink(), &QVideoSink::videoFrameChanged, this,
+                [&frames](const QVideoFrame& frame) { frames += frame.isValid(); });
+
+        const auto ready = settle(player.initialise());
+        QVERIFY2(ready.ok(), qPrintable(failureText(ready)));
+        player.play();
+        QTRY_VERIFY(player.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
+        player.pause();
+        QTRY_VERIFY(!player.isPlaying());
+        delete picture; // the page that shows it would own it
     }
 
     void destroyingAPlayerEndsItsInitialisation() {
