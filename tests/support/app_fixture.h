@@ -9,7 +9,8 @@
 namespace quilvo::test {
 
 // A program context pointed at a fake service that refuses every ping, so a monitor marked
-// offline stays offline until a test says otherwise. Probes are rare and exchanges short.
+// offline stays offline until a test says otherwise. Probes are rare, exchanges short, and
+// messages vanish quickly.
 struct AppFixture {
     explicit AppFixture(PlatformServices platform = {})
         : context(platform, timings(), BuildSettings{}, settingsFor(service, dir), dir.path()) {}
@@ -24,6 +25,8 @@ private:
         Timings t;
         t.ping = 300ms;
         t.probePeriod = 60s;
+        t.messageBar = 200ms;
+        t.splashMinimum = 50ms;
         return t;
     }
     static QString settingsFor(FakeService& service, const QTemporaryDir& dir) {
