@@ -4,8 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTimer>
-#include <memory>
 
 namespace quilvo {
 
@@ -27,29 +27,31 @@ QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
     if (!request.url.isValid() || request.url.scheme().isEmpty())
         co_return answer;
 
-    // A manager per exchange: no connection is shared with any other exchange.
-    QNetworkAccessManager manager;
+    // A manager per exchange: no connection is shared with any other exchange. It and its reply
+    // are deleted from the event loop, never here: the wait below can end inside the reply's own
+    // abort() or finished() call, and deleting the reply there would crash on the way back.
+    auto* manager = new QNetworkAccessManager;
+    const auto dispose = qScopeGuard([manager] { manager->deleteLater(); });
     QNetworkRequest networkRequest(request.url);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    QNetworkReply* raw = nullptr;
+    QNetworkReply* reply = nullptr; // a child of the manager
     if (request.method == "GET")
-        raw = manager.get(networkRequest);
+        reply = manager->get(networkRequest);
     else if (request.method == "POST")
-        raw = manager.post(networkRequest, request.body);
+        reply = manager->post(networkRequest, request.body);
     else if (request.method == "DELETE")
-        raw = manager.deleteResource(networkRequest);
+        reply = manager->deleteResource(networkRequest);
     else
-        raw = manager.sendCustomRequest(networkRequest, request.method, request.body);
-    std::unique_ptr<QNetworkReply> reply(raw);
+        reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
 
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
     limit.start(request.timeLimit);
 
-    co_await reply.get();
+    co_await reply;
     limit.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -111,6 +111,19 @@ private slots:
         QCOMPARE(describe(settle(client().getJson(QStringLiteral("/api/models")))), expected);
     }
 
+    void timeLimitsEndingAtAnyMomentAreNoConnection() {
+        // Limits that run out at every stage of an exchange: connecting, sending, waiting.
+        FakeResponse silent;
+        silent.neverAnswer = true;
+        m_service->on("GET", "/api/ping", silent);
+        for (int limit = 0; limit < 120; ++limit) {
+            Timings timings = shortTimings();
+            timings.ping = Millis(limit % 8);
+            const ApiClient hurried(m_service->baseUrl(), std::nullopt, timings);
+            QCOMPARE(settle(hurried.ping()).value, std::optional<bool>(false));
+        }
+    }
+
     void unreachableOrUnusableAddressIsNoConnection_data() {
         QTest::addColumn<QString>("baseUrl");
         QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:1");
