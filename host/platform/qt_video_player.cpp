@@ -61,7 +61,7 @@ QCoro::Task<> QtVideoPlayer::initialise() {
 }
 
 void QtVideoPlayer::onHeaders() {
-    if (m_handedOver || !m_reply)
+    if (m_handedOver)
         return;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

@@ -59,13 +59,8 @@ QFileDialog* openDialog() {
 }
 
 QString failureText(const quilvo::test::Outcome<void>& outcome) {
-    try {
-        if (outcome.error)
-            std::rethrow_exception(outcome.error);
-    } catch (const std::exception& error) {
-        return QString::fromStdString(error.what());
-    }
-    return QString();
+    const auto error = outcome.errorAs<std::runtime_error>();
+    return error ? QString::fromStdString(error->what()) : QString();
 }
 
 } // namespace
