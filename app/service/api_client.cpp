@@ -1,6 +1,7 @@
 #include "service/api_client.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace quilvo {
 
@@ -17,12 +18,7 @@ QString httpErrorMessage(int status) {
     return QStringLiteral("Lỗi HTTP %1").arg(status);
 }
 
-// Malformed UTF-8 sequences are replaced, never rejected.
-QString decodeBody(const QByteArray& body) {
-    return QString::fromUtf8(body);
-}
-
-Json parseWriteBody(const QString& body) {
+Json parseWriteBody(const QByteArray& body) {
     auto value = parseJson(body);
     if (!value)
         throw ResponseFormatError(notJsonMessage.toStdString());
@@ -44,11 +40,17 @@ QUrl ApiClient::buildUri(const QString& path) const {
     return QUrl(m_baseUrl + path);
 }
 
+bool ApiClient::isSendableCookie(const QString& value) {
+    // A control character would end the header line early and start another one.
+    return std::none_of(value.begin(), value.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 Headers ApiClient::baseHeaders() const {
     Headers headers{{"Accept", "application/json"}};
     if (m_cookie) {
         const QString value = m_cookie->trimmed();
-        if (!value.isEmpty())
+        if (!value.isEmpty() && isSendableCookie(value))
             headers.append({QByteArray("Cookie"), QByteArray(cookieName) + '=' + value.toUtf8()});
     }
     return headers;
@@ -73,11 +75,11 @@ QCoro::Task<Json> ApiClient::getJson(QString path) const {
     const HttpAnswer answer = co_await send("GET", path, baseHeaders(), {}, m_timings.exchange);
     if (!answer.complete)
         throw noConnection();
-    const QString body = decodeBody(answer.body);
+    const QByteArray& body = answer.body;
     if (answer.status == 401)
-        throw ApiError(401, extractErrorMessage(body).value_or(QStringLiteral("Chưa đăng nhập")));
+        throw ApiError(401, errorText(body).value_or(QStringLiteral("Chưa đăng nhập")));
     if (answer.status >= 400)
-        throw ApiError(answer.status, extractErrorMessage(body).value_or(httpErrorMessage(answer.status)));
+        throw ApiError(answer.status, errorText(body).value_or(httpErrorMessage(answer.status)));
     auto value = parseJson(body);
     if (!value)
         throw ApiError(answer.status, notJsonMessage);
@@ -91,7 +93,7 @@ QCoro::Task<bool> ApiClient::ping() const {
     const HttpAnswer answer = co_await send("GET", QStringLiteral("/api/ping"), headers, {}, m_timings.ping);
     if (!answer.complete || answer.status != 200)
         co_return false;
-    const auto value = parseJson(decodeBody(answer.body));
+    const auto value = parseJson(answer.body);
     if (!value || !value->is_object())
         co_return false;
     const auto ok = value->find("ok");
@@ -141,14 +143,13 @@ QCoro::Task<Json> ApiClient::listKeys() const {
     co_return *keys;
 }
 
-QString ApiClient::acceptWriteAnswer(const HttpAnswer& answer) {
+const QByteArray& ApiClient::acceptWriteAnswer(const HttpAnswer& answer) {
     if (!answer.complete)
         throw noConnection();
-    QString body = decodeBody(answer.body);
     // A 401 is an error like any other here: no not-signed-in text.
     if (answer.status >= 400)
-        throw ApiError(answer.status, extractErrorMessage(body).value_or(httpErrorMessage(answer.status)));
-    return body;
+        throw ApiError(answer.status, errorText(answer.body).value_or(httpErrorMessage(answer.status)));
+    return answer.body;
 }
 
 QCoro::Task<QString> ApiClient::createJob(QString imageUrl, QString videoUrl, qint64 modelId, Json quality,
@@ -217,6 +218,10 @@ QCoro::Task<QString> ApiClient::signIn(QString password) const {
 }
 
 std::optional<QString> ApiClient::extractErrorMessage(const QString& body) {
+    return errorText(body.toUtf8());
+}
+
+std::optional<QString> ApiClient::errorText(const QByteArray& body) {
     if (body.isEmpty())
         return std::nullopt;
     const auto value = parseJson(body);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/json.h"
 #include "service/api_error.h"
 #include "service/http_exchange.h"
-#include "service/json.h"
 #include "service/timings.h"
 
 #include <QCoro/QCoroTask>
@@ -57,6 +57,8 @@ public:
     // The value of the quilvo_auth cookie inside Set-Cookie text; the text itself when unnamed.
     static QString extractSessionValue(const QString& cookieText);
     static bool isValidSessionValue(const QString& value);
+    // False for a value holding a control character (CR, LF, NUL, …): it is never sent.
+    static bool isSendableCookie(const QString& value);
     // An id made into exactly one path segment: "/", "?" and "#" can never change the path.
     static QString pathSegment(const QString& id);
 
@@ -65,7 +67,8 @@ private:
                                  Millis limit) const;
     QCoro::Task<Json> getJsonShaped(QString path, bool wantArray, QString badShapeMessage) const;
     // Shared by the write operations: the decoded body of an answer below 400, or the ApiError.
-    static QString acceptWriteAnswer(const HttpAnswer& answer);
+    static const QByteArray& acceptWriteAnswer(const HttpAnswer& answer);
+    static std::optional<QString> errorText(const QByteArray& body);
 
     QString m_baseUrl;
     std::optional<QString> m_cookie;

@@ -11,16 +11,24 @@ namespace quilvo {
 
 namespace {
 
-// HTTP error statuses come back from Qt as content or server errors with the status set; those
-// are answers. Everything else that is not NoError means no complete answer arrived.
-bool isAnswer(QNetworkReply::NetworkError error) {
-    if (error == QNetworkReply::NoError)
-        return true;
+// Failures of the connection itself: whatever status line came before them, the answer is not
+// complete. (Qt files HTTP statuses such as 400, 407 or 418 under other codes: those are
+// answers.) A redirect refused for leaving the origin is an answer too: the redirect's own.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    if (error == QNetworkReply::InsecureRedirectError)
+        return false;
     const int code = int(error);
-    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    return (code >= 1 && code <= 99) || error == QNetworkReply::ProtocolFailure;
 }
 
 } // namespace
+
+bool bodyCutShort(qint64 declaredLength, const QByteArray& contentEncoding, qint64 received) {
+    const QByteArray encoding = contentEncoding.trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    return declaredLength >= 0 && received < declaredLength;
+}
 
 QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
     HttpAnswer answer;
@@ -35,6 +43,14 @@ QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
     QNetworkRequest networkRequest(request.url);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    if (request.sameOriginRedirectsOnly) {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::SameOriginRedirectPolicy);
+    } else {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::NoLessSafeRedirectPolicy);
+        networkRequest.setMaximumRedirectsAllowed(5);
+    }
 
     QNetworkReply* reply = nullptr; // a child of the manager
     if (request.method == "GET")
@@ -46,20 +62,42 @@ QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
     else
         reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
 
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
-    limit.start(request.timeLimit);
+    bool oversized = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, &oversized, limit = request.maxBodyBytes] {
+                         if (!oversized && reply->bytesAvailable() > limit) {
+                             oversized = true;
+                             reply->abort();
+                         }
+                     });
+    QTimer timeLimit;
+    timeLimit.setSingleShot(true);
+    QObject::connect(&timeLimit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    timeLimit.start(request.timeLimit);
 
     co_await reply;
-    limit.stop();
+    timeLimit.stop();
+    QObject::disconnect(reply, &QNetworkReply::readyRead, reply, nullptr);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !isAnswer(reply->error()))
+    if (!status.isValid())
+        co_return answer;
+    if (oversized) {
+        answer.complete = true;
+        answer.oversized = true;
+        answer.status = status.toInt();
+        co_return answer;
+    }
+    if (isTransportFailure(reply->error()))
+        co_return answer;
+    QByteArray body = reply->readAll();
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (bodyCutShort(declared.isValid() ? declared.toLongLong() : -1, reply->rawHeader("content-encoding"),
+                     body.size()))
         co_return answer;
     answer.complete = true;
     answer.status = status.toInt();
-    answer.body = reply->readAll();
+    answer.body = std::move(body);
     answer.setCookie = reply->rawHeader("set-cookie");
     co_return answer;
 }

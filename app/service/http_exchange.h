@@ -18,17 +18,28 @@ struct HttpRequest {
     Headers headers;
     QByteArray body;
     Millis timeLimit{15'000};
+    // An exchange that carries the session cookie never follows a redirect to another scheme,
+    // host or port: the cookie would go along.
+    bool sameOriginRedirectsOnly = true;
+    // A body larger than this (after decompression) is not read: the exchange is ended at once.
+    qint64 maxBodyBytes = 32 * 1024 * 1024;
 };
 
 struct HttpAnswer {
-    bool complete = false; // false: no complete answer (transport failure or time limit)
+    bool complete = false; // false: no answer (no status line, transport failure or time limit)
     int status = 0;
     QByteArray body;
-    QByteArray setCookie; // every Set-Cookie header, joined by a line feed
+    QByteArray setCookie;   // every Set-Cookie header, joined by a line feed
+    bool oversized = false; // the body passed maxBodyBytes and was dropped
 };
 
-// One HTTP exchange on a connection of its own. The time limit covers the whole exchange, from
-// sending until the last byte of the body; past it the request is aborted. Never throws.
+// True when a body ended before its declared length (-1: none declared). Qt measures a
+// compressed body after decompression, so only an uncompressed one can be compared.
+bool bodyCutShort(qint64 declaredLength, const QByteArray& contentEncoding, qint64 received);
+
+// One HTTP exchange on a connection of its own. Any response with a status line and a complete
+// body is an answer with that status. The time limit covers the whole exchange, from sending
+// until the last byte of the body; past it the connection is closed. Never throws.
 // The request is read before the first wait, so it need not outlive the call.
 QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request);
 

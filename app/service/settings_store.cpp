@@ -1,9 +1,10 @@
 #include "service/settings_store.h"
 
+#include "core/logging.h"
+#include "service/api_client.h"
+
 #include <QCoro/QCoroFuture>
-#include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -14,36 +15,13 @@ namespace quilvo {
 
 namespace {
 
-// Runs on a worker thread: the UI thread never waits on the disk.
-SettingsStore::LoadResult readSettingsFile(const QString& path) {
-    SettingsStore::LoadResult result;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    if (bytes.trimmed().isEmpty())
-        return result;
-    auto value = parseJson(bytes);
-    if (!value) {
-        result.unreadableJson = true;
-        return result;
-    }
-    // Valid JSON of another kind (an array, a number) reads as no settings at all.
-    if (value->is_object())
-        result.object = std::move(*value);
-    return result;
+void warnSaveError(const QString& error) {
+    qCWarning(lcService).noquote() << QStringLiteral("Error saving preferences to disk: ") + error;
 }
 
-void warnSaveError(const QString& error) {
-    qWarning().noquote() << QStringLiteral("Error saving preferences to disk: ") + error;
+// Thrown into a wait that ended after its store was destroyed.
+std::runtime_error storeClosed() {
+    return std::runtime_error("Bộ cài đặt đã đóng");
 }
 
 } // namespace
@@ -51,6 +29,8 @@ void warnSaveError(const QString& error) {
 SettingsStore::SettingsStore(QString filePath, QString defaultBaseUrl)
     : m_filePath(std::move(filePath))
     , m_defaultBaseUrl(std::move(defaultBaseUrl)) {}
+
+SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::defaultFilePath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -64,27 +44,29 @@ QCoro::Task<> SettingsStore::ensureLoaded() {
         co_return;
     if (!m_load) {
         ++m_loadsStarted;
-        m_load = QtConcurrent::run(readSettingsFile, m_filePath);
+        m_load = QtConcurrent::run(readSettingsFile, m_filePath, maxFileBytes);
     }
+    const std::weak_ptr<const bool> alive = m_alive;
     const int loadNumber = m_loadsStarted;
-    QFuture<LoadResult> load = *m_load;
-    LoadResult result = co_await load;
-    if (m_table)
-        co_return; // another caller of the same load installed it first
-    if (!result.error.isEmpty()) {
+    QFuture<std::shared_ptr<SettingsFileContent>> load = *m_load;
+    std::shared_ptr<SettingsFileContent> result;
+    try {
+        result = co_await load;
+    } catch (...) {
+        if (alive.expired())
+            throw storeClosed();
         // Forget the failed load so that the next call reads the file again.
         if (loadNumber == m_loadsStarted)
             m_load.reset();
-        throw std::runtime_error(
-            QStringLiteral("Không đọc được tệp cài đặt %1: %2").arg(m_filePath, result.error).toStdString());
+        throw;
     }
-    if (result.unreadableJson) {
-        m_moveAsideBeforeWrite = true;
-        qWarning().noquote() << QStringLiteral("Preferences file %1 is not valid JSON; starting with empty "
-                                               "settings, the file will be kept as %1.bad")
-                                    .arg(m_filePath);
-    }
-    m_table = std::move(result.object);
+    if (alive.expired())
+        throw storeClosed();
+    if (m_table)
+        co_return; // another caller of the same load installed it first
+    m_moveAsideBeforeWrite = result->unreadable;
+    // Moved, never copied: a copy of a large or deep table costs memory and stack.
+    m_table = std::move(result->object);
     m_load.reset();
 }
 
@@ -111,7 +93,7 @@ QCoro::Task<> SettingsStore::removeValue(const char* key) {
 
 bool SettingsStore::writeFile() {
     if (m_filePath.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("Unable to determine where to write preferences.");
+        qCWarning(lcService).noquote() << QStringLiteral("Unable to determine where to write preferences.");
         return false;
     }
     const QFileInfo info(m_filePath);
@@ -120,11 +102,9 @@ bool SettingsStore::writeFile() {
         return false;
     }
     if (m_moveAsideBeforeWrite) {
-        // Keep the unreadable file for the user instead of overwriting it.
-        const QString aside = m_filePath + QStringLiteral(".bad");
-        QFile::remove(aside);
-        if (QFileInfo::exists(m_filePath) && !QFile::rename(m_filePath, aside)) {
-            warnSaveError(QStringLiteral("cannot move the unreadable file aside to %1").arg(aside));
+        // A file we could not read may still hold the user's settings: keep it.
+        if (info.isFile() && moveAside(m_filePath).isEmpty()) {
+            warnSaveError(QStringLiteral("cannot move the unreadable file %1 aside").arg(m_filePath));
             return false;
         }
         m_moveAsideBeforeWrite = false;
@@ -156,12 +136,20 @@ QCoro::Task<QString> SettingsStore::readBaseUrl() {
 
 QCoro::Task<std::optional<QString>> SettingsStore::readCookie() {
     const auto value = co_await readValue("quilvo_cookie_value");
-    if (value && value->is_string()) {
-        const QString cookie = toQString(value->get<std::string>()).trimmed();
-        if (!cookie.isEmpty())
-            co_return cookie;
+    if (!value || !value->is_string())
+        co_return std::nullopt;
+    const QString cookie = toQString(value->get<std::string>()).trimmed();
+    if (cookie.isEmpty())
+        co_return std::nullopt;
+    if (!ApiClient::isSendableCookie(cookie)) {
+        if (!m_reportedUnsendableCookie) {
+            m_reportedUnsendableCookie = true;
+            // Never the value itself: it is a secret.
+            qCWarning(lcService) << "The stored session cookie holds control characters; it is ignored";
+        }
+        co_return std::nullopt;
     }
-    co_return std::nullopt;
+    co_return cookie;
 }
 
 QCoro::Task<> SettingsStore::saveCookie(QString value) {

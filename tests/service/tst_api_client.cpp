@@ -111,6 +111,151 @@ private slots:
         QCOMPARE(describe(settle(client().getJson(QStringLiteral("/api/models")))), expected);
     }
 
+    void everyStatusLineIsAnAnswer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("withErrorText");
+        for (const int status : {400, 404, 407, 418, 422, 503}) {
+            QTest::addRow("%d with error text", status) << status << true;
+            QTest::addRow("%d plain", status) << status << false;
+        }
+    }
+
+    void everyStatusLineIsAnAnswer() {
+        QFETCH(int, status);
+        QFETCH(bool, withErrorText);
+        m_service->on("GET", "/api/jobs",
+                      withErrorText ? FakeResponse::json(status, q("{'error':'Từ chối <b>x</b>'}"))
+                                    : FakeResponse::text(status, "<html>no</html>", "text/html"));
+        m_service->on("POST", "/api/dev/v1/keys", FakeResponse::json(status, ""));
+        const QString expected =
+            withErrorText ? QStringLiteral("Từ chối <b>x</b>") : QStringLiteral("Lỗi HTTP %1").arg(status);
+        QCOMPARE(describe(settle(client().fetchJobs())), QStringLiteral("%1|%2").arg(status).arg(expected));
+        QCOMPARE(describe(settle(client().createKey(QStringLiteral("k"), 60))),
+                 QStringLiteral("%1|Lỗi HTTP %1").arg(status));
+    }
+
+    void sessionCookieNeverLeavesTheOrigin() {
+        FakeService elsewhere;
+        elsewhere.on("GET", "/api/me", FakeResponse::json(200, q("{'email':'x@y.vn'}")));
+        FakeResponse away = FakeResponse::json(302, "");
+        away.headers.append({QByteArray("Location"), elsewhere.baseUrl().toUtf8() + "/api/me"});
+        m_service->on("GET", "/api/me", away);
+        FakeResponse near = FakeResponse::json(307, "");
+        near.headers.append({QByteArray("Location"), QByteArray("/api/me2")});
+        m_service->on("GET", "/api/jobs", near);
+        m_service->on("GET", "/api/me2", FakeResponse::json(200, "[7]"));
+
+        // Across origins: the redirect's own status ends the exchange; nothing is sent elsewhere.
+        QCOMPARE(describe(settle(client(QStringLiteral("abc.d.e")).fetchMe())),
+                 "302|Phản hồi không phải JSON hợp lệ");
+        QCOMPARE(elsewhere.requests().size(), 0);
+        QCOMPARE(elsewhere.connectionCount(), 0);
+        // Within the origin a redirect is followed, cookie and all.
+        QCOMPARE(describe(settle(client(QStringLiteral("abc.d.e")).fetchJobs())), "[7]");
+        QCOMPARE(m_service->requests().constLast().header("Cookie"), QByteArray("quilvo_auth=abc.d.e"));
+    }
+
+    void declaredLengthDecidesCompleteness_data() {
+        QTest::addColumn<qint64>("declared"); // -1: no Content-Length
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("all there") << qint64(7) << QByteArray() << qint64(7) << false;
+        QTest::newRow("short, complete JSON") << qint64(100) << QByteArray() << qint64(7) << true;
+        QTest::newRow("short, identity") << qint64(100) << QByteArray("identity") << qint64(7) << true;
+        QTest::newRow("no length") << qint64(-1) << QByteArray() << qint64(7) << false;
+        // The length of a compressed body is that of the compressed bytes.
+        QTest::newRow("gzip, smaller once inflated")
+            << qint64(22) << QByteArray("gzip") << qint64(2) << false;
+        QTest::newRow("empty") << qint64(0) << QByteArray() << qint64(0) << false;
+    }
+
+    void declaredLengthDecidesCompleteness() {
+        // Qt 6.4 now and then finishes a cut-off reply without an error; this check catches it.
+        QFETCH(qint64, declared);
+        QFETCH(QByteArray, encoding);
+        QFETCH(qint64, received);
+        QFETCH(bool, cutShort);
+        QCOMPARE(bodyCutShort(declared, encoding, received), cutShort);
+    }
+
+    void bodyShorterThanItsLengthIsNoAnswer_data() {
+        QTest::addColumn<QByteArray>("raw");
+        // An old-style answer that closes after a complete JSON value, short of its length.
+        QTest::newRow("HTTP/1.0 close")
+            << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n[1,2,3]");
+        QTest::newRow("HTTP/1.1 close") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n"
+                                                      "Connection: close\r\n\r\n[1,2,3]");
+    }
+
+    void bodyShorterThanItsLengthIsNoAnswer() {
+        QFETCH(QByteArray, raw);
+        FakeResponse response;
+        response.raw = raw;
+        m_service->on("GET", "/api/jobs", response);
+        QCOMPARE(describe(settle(client().fetchJobs())), "0|Không kết nối được tới máy chủ");
+    }
+
+    void hostileAnswersFailLikeMalformedOnes_data() {
+        QTest::addColumn<FakeResponse>("response");
+        // Nested far deeper than any real answer: refused before it is parsed.
+        QTest::newRow("deep nesting")
+            << FakeResponse::json(200, QByteArray(50'000, '[') + QByteArray(50'000, ']'));
+        // Past the size limit: plain, and once decompressed (numbers compress about 2:1, far from
+        // the ratio at which Qt itself refuses a body).
+        QByteArray huge = "[";
+        huge.reserve(34 * 1024 * 1024);
+        for (quint32 n = 1; huge.size() < 33 * 1024 * 1024; n = n * 1103515245u + 12345u)
+            huge += QByteArray::number(n % 1000000) + ',';
+        huge += "0]";
+        QTest::newRow("huge") << FakeResponse::json(200, huge);
+        FakeResponse compressed = FakeResponse::json(200, qCompress(huge, 1).mid(4));
+        compressed.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+        QTest::newRow("huge after decompression") << compressed;
+    }
+
+    void hostileAnswersFailLikeMalformedOnes() {
+        QFETCH(FakeResponse, response);
+        m_service->on("GET", "/api/jobs", response);
+        m_service->on("GET", "/api/ping", response);
+        // Time enough to send 33 MiB on a loaded machine.
+        Timings patient = shortTimings();
+        patient.exchange = patient.ping = Millis{20'000};
+        const ApiClient api(m_service->baseUrl(), std::nullopt, patient);
+        QCOMPARE(describe(settle(api.fetchJobs())), "200|Phản hồi không phải JSON hợp lệ");
+        QCOMPARE(*settle(api.ping()).value, false);
+    }
+
+    void timeLimitClosesTheConnection() {
+        // Headers that never end: a line every 10 ms.
+        FakeResponse endless;
+        endless.trickleHeadersMs = 10;
+        m_service->on("GET", "/api/ping", endless);
+        m_service->on("GET", "/api/jobs", endless);
+        QCOMPARE(*settle(client().ping()).value, false);
+        QCOMPARE(describe(settle(client().fetchJobs())), "0|Không kết nối được tới máy chủ");
+        QCOMPARE(m_service->connectionCount(), 2);
+        // Closed at once, not left reading in the background.
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->openConnections(), 0, 1000);
+    }
+
+    void controlCharactersInTheCookieAreNeverSent_data() {
+        QTest::addColumn<QString>("cookie");
+        QTest::newRow("CR LF header") << QStringLiteral("abc\r\nX-Injected: yes");
+        QTest::newRow("NUL") << QStringLiteral("abc") + QChar(0) + QStringLiteral("def");
+        QTest::newRow("tab inside") << QStringLiteral("ab\tc.d.e");
+        QTest::newRow("DEL") << QStringLiteral("ab\x7F.d.e");
+    }
+
+    void controlCharactersInTheCookieAreNeverSent() {
+        QFETCH(QString, cookie);
+        m_service->on("GET", "/api/me", FakeResponse::json(200, "{}"));
+        QVERIFY(settle(client(cookie).fetchMe()).ok());
+        const auto& request = m_service->requests().constLast();
+        QVERIFY(!request.hasHeader("Cookie"));
+        QVERIFY(!request.hasHeader("X-Injected"));
+    }
+
     void timeLimitsEndingAtAnyMomentAreNoConnection() {
         // Limits that run out at every stage of an exchange: connecting, sending, waiting.
         FakeResponse silent;

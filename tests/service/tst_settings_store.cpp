@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace quilvo;
 using quilvo::test::q;
@@ -130,16 +133,103 @@ private slots:
         QCOMPARE(readJsonFile(path()), *parseJson(q("{'quilvo.quilvo_engine_skip':true}")));
     }
 
-    void invalidJsonIsMovedAsideNotLost() {
-        const QByteArray broken = q("{'quilvo.quilvo_cookie_value':'abc.d.e',");
-        QVERIFY(writeFile(path(), broken));
-        SettingsStore store(path(), defaultUrl);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not valid JSON")));
-        QCOMPARE(*settle(store.readCookie()).value, std::nullopt);
-        QCOMPARE(readAll(path()), broken); // reading alone changes nothing on disk
-        QVERIFY(settle(store.setEngineSkip()).ok());
-        QCOMPARE(readAll(path() + QStringLiteral(".bad")), broken);
+    void unusableFileIsMovedAsideWhenRead_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not JSON") << q("{'quilvo.quilvo_base_url':'http://h:1',") << "is not valid JSON";
+        // Copying, printing or destroying this would recurse 50,000 levels deep.
+        QTest::newRow("nested too deep")
+            << QByteArray("{\"quilvo.x\":") + QByteArray(50'000, '[') + QByteArray(50'000, ']') + '}'
+            << "is not valid JSON";
+        QByteArray large = q("{'quilvo.quilvo_base_url':'http://h:1','pad':'");
+        large += QByteArray(SettingsStore::maxFileBytes, 'x') + "\"}";
+        QTest::newRow("over 1 MiB") << large << "is too large";
+    }
+
+    void unusableFileIsMovedAsideWhenRead() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, why);
+        QVERIFY(writeFile(path(), file));
+        {
+            SettingsStore store(path(), defaultUrl);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(why + QStringLiteral(".*kept as .*\\.bad$")));
+            QCOMPARE(*settle(store.readBaseUrl()).value, defaultUrl);
+        }
+        // Moved when read, so a program that never writes still keeps it for the user.
+        QVERIFY(!QFile::exists(path()));
+        QCOMPARE(readAll(path() + QStringLiteral(".bad")), file);
+
+        // A second broken file goes beside the first; neither is ever replaced.
+        QVERIFY(writeFile(path(), "{broken"));
+        SettingsStore again(path(), defaultUrl);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as .*\\.bad\\.2$")));
+        QVERIFY(settle(again.setEngineSkip()).ok());
+        QCOMPARE(readAll(path() + QStringLiteral(".bad")), file);
+        QCOMPARE(readAll(path() + QStringLiteral(".bad.2")), QByteArray("{broken"));
         QCOMPARE(readJsonFile(path()), *parseJson(q("{'quilvo.quilvo_engine_skip':true}")));
+    }
+
+    void unreadableFileReadsAsEmptyAndStaysPut() {
+        QVERIFY(QDir().mkpath(path())); // a folder where the file should be cannot be read
+        QVERIFY(writeFile(path() + QStringLiteral("/keep.txt")));
+        SettingsStore store(path(), defaultUrl);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("cannot be read.*empty settings")));
+        QCOMPARE(*settle(store.readCookie()).value, std::nullopt);
+        QCOMPARE(*settle(store.readBaseUrl()).value, defaultUrl);
+        QCOMPARE(store.loadsStarted(), 1);
+        // A later write fails without touching what is there.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Error saving preferences to disk: ")));
+        QVERIFY(settle(store.setEngineSkip()).ok());
+        QCOMPARE(*settle(store.readEngineSkip()).value, std::optional<bool>(true));
+        QVERIFY(QFile::exists(path() + QStringLiteral("/keep.txt")));
+    }
+
+#ifdef Q_OS_UNIX
+    void looseFileIsMadeOwnerOnlyWhenRead() {
+        QVERIFY(writeFile(path(), q("{'quilvo.quilvo_cookie_value':'abc.d.e'}")));
+        QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                  QFile::ReadOther));
+        SettingsStore store(path(), defaultUrl);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("now by its owner only")));
+        QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
+        QCOMPARE(QFile::permissions(path()) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+    }
+#endif
+
+#ifdef Q_OS_UNIX
+    void storeDestroyedDuringItsLoadIsNeverTouched() {
+        // A named pipe holds the load on its worker thread until the test writes into it.
+        QVERIFY(::mkfifo(QFile::encodeName(path()).constData(), 0600) == 0);
+        auto store = std::make_unique<SettingsStore>(path(), defaultUrl);
+        auto cookie = store->readCookie();
+        auto baseUrl = store->readBaseUrl();
+        store.reset();
+        QFile pipe(path());
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        pipe.write(q("{'quilvo.quilvo_cookie_value':'abc.d.e'}"));
+        pipe.close();
+        // Both waits end with a failure instead of resuming on the destroyed store.
+        QVERIFY(settle(std::move(cookie)).error);
+        QVERIFY(settle(std::move(baseUrl)).error);
+    }
+#endif
+
+    void cookieWithControlCharactersIsIgnored() {
+        QVERIFY(writeFile(path(), q("{'quilvo.quilvo_cookie_value':'secret\\r\\nX-Injected: yes'}")));
+        SettingsStore store(path(), defaultUrl);
+        capturedMessages.clear();
+        const auto previous = qInstallMessageHandler(captureMessage);
+        const auto first = settle(store.readCookie());
+        const auto second = settle(store.readCookie());
+        qInstallMessageHandler(previous);
+        QCOMPARE(*first.value, std::nullopt);
+        QCOMPARE(*second.value, std::nullopt);
+        QCOMPARE(capturedMessages.size(), 1); // reported once
+        QVERIFY(!capturedMessages[0].contains(QStringLiteral("secret")));
     }
 
     void concurrentFirstCallersShareOneLoad() {
@@ -157,18 +247,6 @@ private slots:
         QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
         QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
         QCOMPARE(store.loadsStarted(), 1);
-    }
-
-    void failedLoadIsForgottenAndRetried() {
-        QVERIFY(QDir().mkpath(path())); // a folder where the file should be cannot be read
-        SettingsStore store(path(), defaultUrl);
-        QVERIFY(settle(store.readCookie()).error);
-        QCOMPARE(store.loadsStarted(), 1);
-
-        QVERIFY(QDir(path()).removeRecursively());
-        QVERIFY(writeFile(path(), q("{'quilvo.quilvo_cookie_value':'abc.d.e'}")));
-        QCOMPARE(*settle(store.readCookie()).value, QStringLiteral("abc.d.e"));
-        QCOMPARE(store.loadsStarted(), 2);
     }
 
     void unknownLocationKeepsValueInMemory() {

@@ -129,6 +129,22 @@ void FakeService::readFrom(QTcpSocket* socket) {
 }
 
 void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
+    if (!response.raw.isEmpty()) {
+        socket->write(response.raw);
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
+    if (response.trickleHeadersMs > 0) {
+        socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n");
+        auto* drip = new QTimer(socket);
+        int line = 0;
+        connect(drip, &QTimer::timeout, socket, [socket, line]() mutable {
+            socket->write("X-Line-" + QByteArray::number(++line) + ": x\r\n");
+        });
+        drip->start(response.trickleHeadersMs);
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";

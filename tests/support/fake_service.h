@@ -34,6 +34,8 @@ struct FakeResponse {
     int delayMs = 0;           // answer this late
     bool neverAnswer = false;  // keep the connection open and say nothing
     bool closeMidBody = false; // declare the whole length, send half the body, close
+    int trickleHeadersMs = 0;  // send the status line, then a header line this often, never ending
+    QByteArray raw;            // when set: exactly these bytes instead of a response, then close
 
     static FakeResponse json(int status, const QByteArray& body);
     static FakeResponse text(int status, const QByteArray& body,
@@ -64,6 +66,8 @@ public:
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int count(const QByteArray& method, const QByteArray& path) const;
     int connectionCount() const { return m_connections; }
+    // Connections the client has not closed yet.
+    int openConnections() const { return int(m_buffers.size()); }
     void clearRequests() { m_requests.clear(); }
 
 private:

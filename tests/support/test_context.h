@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/json.h"
 #include "platform/feedback_signal.h"
-#include "service/json.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +22,14 @@ inline QByteArray q(const char* text) {
     return QByteArray(text).replace('\'', '"');
 }
 
-// Writes (or replaces) a file, creating its folders; false when that fails.
+// Writes (or replaces) a file readable by its owner only, as the program keeps its settings,
+// creating its folders; false when that fails.
 inline bool writeFile(const QString& path, const QByteArray& bytes = "x") {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           file.write(bytes) == bytes.size();
 }
 
 // A settings file in a temporary folder that points the program at `baseUrl`.

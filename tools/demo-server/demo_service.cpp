@@ -1,6 +1,6 @@
 #include "demo_service.h"
 
-#include "service/json.h"
+#include "core/json.h"
 
 #include <QRandomGenerator>
 #include <QTimeZone>

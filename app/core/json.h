@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace quilvo {
+
+// Keeps member order, and integers stay integers.
+using Json = nlohmann::ordered_json;
+
+// Deeper documents are refused before parsing: copying, printing and destroying a value recurse
+// once per level, and a hostile file or answer could otherwise overflow the stack.
+inline constexpr int maxJsonDepth = 256;
+
+// The deepest nesting of arrays and objects in the text (strings are skipped).
+int jsonNestingDepth(const QByteArray& utf8);
+
+// Parses UTF-8 text; an invalid document, or one nested deeper than maxJsonDepth, gives
+// std::nullopt instead of throwing. Malformed UTF-8 inside it is replaced, never rejected.
+std::optional<Json> parseJson(const QByteArray& utf8);
+
+inline std::optional<Json> parseJson(const QString& text) {
+    return parseJson(text.toUtf8());
+}
+
+inline QString toQString(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+inline std::string toStd(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace quilvo
