@@ -1,6 +1,7 @@
 #include "host_window.h"
 
 #ifdef Q_OS_WIN
+#include "win32/window_frame.h"
 #include "win32/windows_host.h"
 
 #include <windows.h>
@@ -10,9 +11,15 @@ namespace quilvo {
 
 HostWindow::HostWindow() {
     setWindowTitle(QStringLiteral("Quilvo — Tạo video AI"));
-    setGeometry(10, 10, 1180, 760);
 #ifdef Q_OS_WIN
-    win32::applySystemTheme(reinterpret_cast<HWND>(winId()));
+    // On Windows 1180 × 760 is the outer frame, title bar included, as the native window it
+    // replaces was created.
+    setGeometry(win32::outerWindowRect);
+    const auto window = reinterpret_cast<HWND>(winId());
+    setGeometry(win32::clientRectInside(win32::outerWindowRect, win32::windowFrameMargins(window)));
+    win32::applySystemTheme(window);
+#else
+    setGeometry(10, 10, 1180, 760);
 #endif
 }
 

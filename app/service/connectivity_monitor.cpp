@@ -1,5 +1,7 @@
 #include "service/connectivity_monitor.h"
 
+#include "core/detached_task.h"
+#include "core/logging.h"
 #include "platform/feedback_signal.h"
 #include "service/settings_store.h"
 
@@ -22,7 +24,7 @@ void ConnectivityMonitor::markOnline() {
     emit changed();
     if (m_feedback)
         m_feedback->trigger();
-    flushQueue();
+    runDetached(flushQueue(), lcService());
 }
 
 void ConnectivityMonitor::markOffline() {
@@ -30,14 +32,15 @@ void ConnectivityMonitor::markOffline() {
         // Repeated calls keep the running timer and its rhythm.
         m_probeTimer = std::make_unique<QTimer>();
         m_probeTimer->setInterval(m_timings.probePeriod);
-        connect(m_probeTimer.get(), &QTimer::timeout, this, [this] { tryReconnect(); });
+        connect(m_probeTimer.get(), &QTimer::timeout, this,
+                [this] { runDetached(tryReconnect(), lcService()); });
         m_probeTimer->start();
     }
     if (m_online) {
         m_online = false;
         emit changed();
     }
-    tryReconnect();
+    runDetached(tryReconnect(), lcService());
 }
 
 QCoro::Task<> ConnectivityMonitor::tryReconnect() {

@@ -20,7 +20,7 @@ AppRoot::AppRoot(AppContext& context, QWidget* parent)
     layout->addWidget(m_gate);
     m_messageBar = new MessageBar(context.timings.messageBar, this);
     m_context.monitor.setMessageSink([this](const QString& text) { showMessage(text); });
-    m_gate->runStartupCheck();
+    // The gate starts its check itself when it is first shown.
 }
 
 AppRoot::~AppRoot() {

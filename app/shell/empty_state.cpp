@@ -21,11 +21,13 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
     layout->addSpacing(10);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("emptyTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(themeFont(16, QFont::Bold));
     titleLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(titleLabel);
     auto* messageLabel = new QLabel(message, this);
     messageLabel->setObjectName(QStringLiteral("emptyMessage"));
+    messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setFont(themeFont(13));
     messageLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
     messageLabel->setAlignment(Qt::AlignCenter);

@@ -4,13 +4,12 @@
 #include "shell/app_logo.h"
 #include "shell/connectivity_chip.h"
 #include "shell/empty_state.h"
-#include "shell/icons.h"
+#include "shell/navigation_rail.h"
 #include "shell/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quilvo {
@@ -38,49 +37,19 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    // Navigation rail.
-    auto* rail = new QWidget(this);
-    rail->setObjectName(QStringLiteral("navigationRail"));
-    rail->setFixedWidth(120);
-    rail->setAttribute(Qt::WA_StyledBackground);
-    rail->setStyleSheet(QStringLiteral("QWidget#navigationRail { background: #FFFFFF; }"));
-    auto* railLayout = new QVBoxLayout(rail);
-    railLayout->setContentsMargins(8, 16, 8, 16);
-    railLayout->setSpacing(6);
-    railLayout->addWidget(new AppLogo(40, rail), 0, Qt::AlignHCenter);
-    railLayout->addSpacing(18);
-    for (int i = 0; i < int(tabs().size()); ++i) {
-        auto* button = new QToolButton(rail);
-        button->setObjectName(QStringLiteral("tab_%1").arg(QLatin1String(tabs()[size_t(i)].key)));
-        button->setText(tabs()[size_t(i)].label);
-        button->setAccessibleName(tabs()[size_t(i)].label);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(24, 24));
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFixedWidth(108);
-        button->setFont(themeFont(12));
-        connect(button, &QToolButton::clicked, this, [this, i] { selectTab(i); });
-        m_tabButtons.append(button);
-        railLayout->addWidget(button, 0, Qt::AlignHCenter);
-    }
-    railLayout->addStretch();
-    auto* reload = new QToolButton(rail);
-    reload->setObjectName(QStringLiteral("refreshButton"));
-    reload->setIcon(themedIcon(QStringLiteral("refresh"), colors::secondaryText, 24));
-    reload->setIconSize(QSize(24, 24));
-    reload->setToolTip(QStringLiteral("Tải lại"));
-    reload->setAccessibleName(QStringLiteral("Tải lại"));
-    reload->setAutoRaise(true);
-    reload->setCursor(Qt::PointingHandCursor);
-    connect(reload, &QToolButton::clicked, this, &HomeShell::refresh);
-    railLayout->addWidget(reload, 0, Qt::AlignHCenter);
-    row->addWidget(rail);
+    QList<NavigationRail::Destination> destinations;
+    for (const Tab& tab : tabs())
+        destinations.append({tab.label, QLatin1String(tab.icon)});
+    m_rail = new NavigationRail(destinations, this);
+    for (int i = 0; i < int(tabs().size()); ++i)
+        m_rail->tab(i)->setObjectName(QStringLiteral("tab_%1").arg(QLatin1String(tabs()[size_t(i)].key)));
+    connect(m_rail, &NavigationRail::tabChosen, this, &HomeShell::selectTab);
+    connect(m_rail, &NavigationRail::refreshRequested, this, &HomeShell::refresh);
+    row->addWidget(m_rail);
 
     auto* divider = new QFrame(this);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colors::border.name()));
     row->addWidget(divider);
 
     // Main column: header bar, then the page.
@@ -94,6 +63,7 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(24, 0, 24, 0);
     m_title = new QLabel(header);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("headerTitle"));
     m_title->setFont(themeFont(17, QFont::ExtraBold));
     headerLayout->addWidget(m_title);
@@ -109,7 +79,8 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
 }
 
 void HomeShell::selectTab(int index) {
-    if (index < 0 || index >= int(tabs().size()))
+    // Choosing the open tab again keeps its page.
+    if (index < 0 || index >= int(tabs().size()) || index == m_selectedTab)
         return;
     m_selectedTab = index;
     showPage();
@@ -120,29 +91,13 @@ void HomeShell::refresh() {
     showPage();
 }
 
-void HomeShell::restyleRail() {
-    for (int i = 0; i < m_tabButtons.size(); ++i) {
-        const bool selected = i == m_selectedTab;
-        QToolButton* button = m_tabButtons[i];
-        button->setChecked(selected);
-        button->setIcon(themedIcon(QLatin1String(tabs()[size_t(i)].icon),
-                                   selected ? colors::accent : colors::secondaryText, 24, selected));
-        button->setStyleSheet(
-            selected ? QStringLiteral("QToolButton { color: #4F46E5; font-weight: 700; background: #EEF2FF; "
-                                      "border: none; border-radius: 12px; padding: 8px 4px; }")
-                     : QStringLiteral("QToolButton { color: #6B7280; background: transparent; border: none; "
-                                      "border-radius: 12px; padding: 8px 4px; } "
-                                      "QToolButton:hover { background: #F3F4F6; }"));
-    }
-}
-
 void HomeShell::showPage() {
     // The identity (key + reload count) changed: the old page goes with all its state.
     if (m_page)
         m_page->deleteLater();
     const Tab& tab = tabs()[size_t(m_selectedTab)];
     m_title->setText(tab.label);
-    restyleRail();
+    m_rail->setSelected(m_selectedTab);
     m_page = createPage(m_selectedTab);
     m_page->setObjectName(QLatin1String(tab.key) + QString::number(m_reloadCount));
     m_pageArea->addWidget(m_page);

@@ -6,12 +6,12 @@
 #include <optional>
 
 class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 namespace quilvo {
 
 class AppContext;
+class NavigationRail;
 
 // The main window content once signed in or continuing signed out: a navigation rail with the
 // four tabs and a refresh button, a header with the tab title and the connectivity dot, and the
@@ -43,7 +43,6 @@ signals:
 private:
     void showPage();
     QWidget* createPage(int tab);
-    void restyleRail();
 
     AppContext& m_context;
     QString m_baseUrl;
@@ -52,7 +51,7 @@ private:
     std::function<void()> m_onOpenSignIn;
     int m_selectedTab = 0;
     int m_reloadCount = 0;
-    QList<QToolButton*> m_tabButtons;
+    NavigationRail* m_rail = nullptr;
     QLabel* m_title = nullptr;
     QVBoxLayout* m_pageArea = nullptr;
     QWidget* m_page = nullptr;

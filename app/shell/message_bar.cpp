@@ -11,6 +11,8 @@ MessageBar::MessageBar(Millis duration, QWidget* parent)
     setObjectName(QStringLiteral("messageBar"));
     setFont(themeFont(14));
     setWordWrap(true);
+    // Messages quote the service and the user: never read them as markup.
+    setTextFormat(Qt::PlainText);
     setStyleSheet(
         QStringLiteral("QLabel#messageBar { background: #111827; color: #FFFFFF; border-radius: 8px; "
                        "padding: 12px 18px; }"));

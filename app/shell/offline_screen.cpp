@@ -70,6 +70,7 @@ OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUr
 
     auto* server = new QLabel(baseUrl, column);
     server->setObjectName(QStringLiteral("serverLabel"));
+    server->setTextFormat(Qt::PlainText);
     QFont mono(QStringLiteral("Consolas"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);

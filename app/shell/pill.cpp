@@ -16,6 +16,7 @@ QString rgba(QColor color, qreal alpha) {
 
 Pill::Pill(const QString& text, const QColor& color, bool filled, QWidget* parent)
     : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
     setFont(themeFont(11, QFont::Bold));
     setAlignment(Qt::AlignCenter);
     const int height = fontMetrics().height() + 6;

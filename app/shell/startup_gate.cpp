@@ -1,14 +1,18 @@
 #include "shell/startup_gate.h"
 
+#include "core/detached_task.h"
+#include "core/logging.h"
 #include "service/api_client.h"
 #include "shell/app_context.h"
 #include "shell/home_shell.h"
+#include "shell/message_bar.h"
 #include "shell/offline_screen.h"
 #include "shell/splash_screen.h"
 #include "shell/stage_stand_ins.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,6 +31,22 @@ StartupGate::StartupGate(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setStage(AppStage::checking);
+}
+
+void StartupGate::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The splash minimum counts from the moment the user can see it: the window's first frame.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        runAction(runStartupCheck());
+    }
+}
+
+void StartupGate::runAction(QCoro::Task<> task) {
+    runDetached(std::move(task), lcShell(), [self = QPointer<StartupGate>(this)](const QString& text) {
+        if (self)
+            showMessage(self, text);
+    });
 }
 
 void StartupGate::setStage(AppStage stage) {
@@ -52,10 +72,11 @@ void StartupGate::setStage(AppStage stage) {
         break;
     case AppStage::home:
         screen = new HomeShell(
-            m_context, m_baseUrl, m_cookie, [this] { onSignOut(); }, [this] { onOpenSignIn(); }, this);
+            m_context, m_baseUrl, m_cookie, [this] { runAction(onSignOut()); }, [this] { onOpenSignIn(); },
+            this);
         break;
     case AppStage::engineSetup:
-        screen = new EngineSetupStandIn([this] { onFinished(); }, this);
+        screen = new EngineSetupStandIn([this] { runAction(onFinished()); }, this);
         break;
     }
     layout()->addWidget(screen);
@@ -68,6 +89,11 @@ QCoro::Task<> StartupGate::runStartupCheck() {
     QPointer<StartupGate> self = this;
     QElapsedTimer started;
     started.start();
+    m_checkRunning = true;
+    const auto finished = qScopeGuard([self] {
+        if (self)
+            self->m_checkRunning = false;
+    });
     setStage(AppStage::checking);
 
     AppContext& context = m_context;
@@ -139,7 +165,10 @@ QCoro::Task<> StartupGate::runStartupCheck() {
 }
 
 void StartupGate::onRetry() {
-    runStartupCheck();
+    // A second press before the offline screen has gone must not start a second check.
+    if (m_checkRunning)
+        return;
+    runAction(runStartupCheck());
 }
 
 void StartupGate::onSignedIn(const QString& value) {

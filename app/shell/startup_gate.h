@@ -24,9 +24,11 @@ public:
     std::optional<QString> cookie() const { return m_cookie; }
     QWidget* currentScreen() const { return m_screen; }
 
+    // Runs once when the gate is first shown, and again on every retry.
     QCoro::Task<> runStartupCheck();
+    bool checkRunning() const { return m_checkRunning; }
 
-    // The actions handed to the screens.
+    // The actions handed to the screens. A retry while a check runs does nothing.
     void onRetry();
     void onSignedIn(const QString& value);
     void onContinueSignedOut();
@@ -37,14 +39,21 @@ public:
 signals:
     void stageChanged(AppStage stage);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setStage(AppStage stage);
+    // Starts a task that runs on by itself; what it throws is logged and shown as a message.
+    void runAction(QCoro::Task<> task);
 
     AppContext& m_context;
     AppStage m_stage = AppStage::checking;
     QString m_baseUrl;
     std::optional<QString> m_cookie;
     QPointer<QWidget> m_screen;
+    bool m_shownOnce = false;
+    bool m_checkRunning = false;
 };
 
 } // namespace quilvo

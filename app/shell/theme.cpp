@@ -1,8 +1,10 @@
 #include "shell/theme.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QToolTip>
 #include <QWidget>
 
 namespace quilvo {
@@ -36,6 +38,10 @@ void applyTheme(QWidget* root) {
     palette.setColor(QPalette::ToolTipBase, colors::strongText);
     palette.setColor(QPalette::ToolTipText, Qt::white);
     root->setPalette(palette);
+    // For the whole application, so that no widget (tool tips and dialogs included, which are
+    // windows of their own) falls back to the system's font.
+    QApplication::setFont(themeFont(14));
+    QToolTip::setFont(themeFont(13));
     root->setFont(themeFont(14));
     root->setAutoFillBackground(true);
 

@@ -43,6 +43,8 @@ QCoro::Task<> QtVideoPlayer::initialise() {
     const QFuture<void> ready = m_ready->future();
 
     QNetworkRequest request(m_address);
+    // The request carries the session cookie: it must not follow a redirect to another origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : m_headers)
         request.setRawHeader(name, value);
     m_reply = m_network.get(request);

@@ -2,6 +2,7 @@
 
 // Windows-only start-up pieces of the host program.
 
+#include <QMargins>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ std::vector<std::string> commandLineArguments();
 
 // Dark title bar when the user's apps use the dark theme; unchanged when that cannot be read.
 void applySystemTheme(HWND window);
+
+// The frame and title bar thickness of the window, in logical pixels.
+QMargins windowFrameMargins(HWND window);
 
 // Whether a window message announces a change of the desktop's colours.
 bool isColourisationChange(unsigned int message);

@@ -2,10 +2,12 @@
 
 #include "win32/title_bar_theme.h"
 #include "win32/utf16_arguments.h"
+#include "win32/window_frame.h"
 
 #include <QtTest>
 
 using namespace quilvo;
+using namespace quilvo::win32;
 
 Q_DECLARE_METATYPE(std::u16string)
 
@@ -49,6 +51,16 @@ private slots:
         const std::vector<std::string> expected{QString::fromUtf16(u"--tên").toStdString(), "", "x"};
         QCOMPARE(entryPointArguments(commandLine), expected);
         QCOMPARE(entryPointArguments({}), std::vector<std::string>());
+    }
+
+    void outerFrameIsTheWindowRectangle() {
+        // Windows 10's frame at 100 % and 150 %: 8 px sides and bottom, 31 px top at 96 DPI.
+        const QMargins at96(8, 31, 8, 8);
+        QCOMPARE(logicalFrame(at96, 96), at96);
+        QCOMPARE(logicalFrame(QMargins(12, 46, 12, 12), 144), QMargins(8, 31, 8, 8));
+        const QRect inner = clientRectInside(outerWindowRect, at96);
+        QCOMPARE(inner, QRect(18, 41, 1164, 721));
+        QCOMPARE(inner.marginsAdded(at96), QRect(10, 10, 1180, 760));
     }
 
     void titleBarFollowsTheAppTheme() {

@@ -3,6 +3,7 @@
 #include "shell/message_bar.h"
 #include "shell/startup_gate.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QtTest>
@@ -43,6 +44,23 @@ private slots:
 
         root.reset();
         QVERIFY(!monitor.hasMessageSink());
+    }
+
+    void checkStartsWithTheFirstFrame() {
+        using namespace std::chrono_literals;
+        AppRoot root(m_app->context);
+        root.resize(1180, 760);
+        // Built but not yet on screen: the splash minimum has not started counting.
+        QTest::qWait(3 * int(m_app->context.timings.splashMinimum.count()));
+        QCOMPARE(root.gate()->stage(), AppStage::checking);
+        QCOMPARE(m_app->service.count("GET", "/api/ping"), 0);
+
+        QElapsedTimer visible;
+        visible.start();
+        root.show();
+        QTRY_COMPARE(root.gate()->stage(), AppStage::offline);
+        QVERIFY(visible.elapsed() >= m_app->context.timings.splashMinimum.count());
+        QVERIFY(m_app->service.count("GET", "/api/ping") >= 1);
     }
 
     void screensMessagesOnlyWhileShown() {

@@ -2,6 +2,7 @@
 #include "shell/connectivity_chip.h"
 #include "shell/home_shell.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -75,6 +76,61 @@ private slots:
         child<QToolButton>(shell.get(), "tab_account")->click();
         QCOMPARE(shell->page()->objectName(), QStringLiteral("account0"));
         QCOMPARE(child<QLabel>(shell.get(), "headerTitle")->text(), QStringLiteral("Tài khoản"));
+    }
+
+    void choosingTheOpenTabKeepsItsPage() {
+        auto shell = makeShell();
+        QSignalSpy pages(shell.get(), &HomeShell::pageCreated);
+        QPointer<QWidget> page = shell->page();
+        child<QToolButton>(shell.get(), "tab_models")->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(pages.count(), 0);
+        QVERIFY(!page.isNull());
+        QCOMPARE(shell->page(), page.data());
+        QVERIFY(child<QToolButton>(shell.get(), "tab_models")->isChecked());
+    }
+
+    void railTabsAreAnnouncedAsPageTabs() {
+        auto shell = makeShell();
+        auto* models = child<QToolButton>(shell.get(), "tab_models");
+        auto* videos = child<QToolButton>(shell.get(), "tab_videos");
+        QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(videos);
+        QVERIFY(tab);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), QStringLiteral("Video của tôi"));
+        QVERIFY(!tab->state().selected);
+        QCOMPARE(QAccessible::queryAccessibleInterface(videos->parentWidget())->role(),
+                 QAccessible::PageTabList);
+        QVERIFY(QAccessible::queryAccessibleInterface(models)->state().selected);
+
+        // Pressing it through the accessibility interface opens the tab.
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(shell->selectedTab(), 1);
+        QVERIFY(tab->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(models)->state().selected);
+    }
+
+    void keyboardFocusIsVisible_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("selected tab") << QByteArray("tab_models");
+        QTest::newRow("other tab") << QByteArray("tab_pricing");
+        QTest::newRow("refresh") << QByteArray("refreshButton");
+    }
+
+    void keyboardFocusIsVisible() {
+        QFETCH(QByteArray, name);
+        auto shell = makeShell();
+        shell->activateWindow();
+        auto* button = child<QToolButton>(shell.get(), name.constData());
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        const QImage before = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        QVERIFY(focused != before);
+        // The mark is drawn at the button's edge, inside its rounded shape.
+        const QRgb edge = focused.pixel(focused.width() / 2, 1);
+        QVERIFY2(qBlue(edge) > qRed(edge), "no focus colour at the top edge");
     }
 
     void chipFollowsTheMonitor() {

@@ -1,11 +1,15 @@
 #include "app_fixture.h"
 #include "shell/app_logo.h"
+#include "shell/empty_state.h"
+#include "shell/message_bar.h"
 #include "shell/offline_screen.h"
 #include "shell/pill.h"
+#include "shell/theme.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -36,7 +40,58 @@ class TestShellPieces : public QObject {
     Q_OBJECT
     std::unique_ptr<quilvo::test::AppFixture> m_app;
 
+    // True when the label draws its text as it stands: markup in it is not read as markup.
+    static bool showsLiterally(QLabel* label, const QString& text) {
+        label->setWordWrap(false); // measured on one line
+        label->ensurePolished();
+        return label->text() == text &&
+               label->sizeHint().width() >= QFontMetrics(label->font()).horizontalAdvance(text);
+    }
+
 private slots:
+    void initTestCase() { registerBundledFonts(); }
+
+    void outsideTextIsNeverMarkup() {
+        const QString text = QStringLiteral("<b>đậm</b> <img src=\"x.png\"> &amp;");
+        QWidget window;
+        window.resize(900, 600);
+        auto* bar = new MessageBar(Millis(1000), &window);
+        window.show();
+        bar->present(text);
+        QVERIFY(showsLiterally(bar, text));
+
+        EmptyState empty(QStringLiteral("error"), text, text);
+        QVERIFY(showsLiterally(empty.findChild<QLabel*>(QStringLiteral("emptyTitle")), text));
+        QVERIFY(showsLiterally(empty.findChild<QLabel*>(QStringLiteral("emptyMessage")), text));
+        Pill pill(text, colors::offline, true);
+        QVERIFY(showsLiterally(&pill, text));
+        OfflineScreen offline(m_app->context.monitor, text, [] {});
+        QVERIFY(showsLiterally(offline.findChild<QLabel*>(QStringLiteral("serverLabel")), text));
+    }
+
+    void everyWidgetUsesTheThemeFont() {
+        QWidget root;
+        applyTheme(&root);
+        auto* layout = new QVBoxLayout(&root);
+        OfflineScreen offline(
+            m_app->context.monitor, QStringLiteral("http://h"), [] {}, &root);
+        layout->addWidget(&offline);
+        root.show();
+        QList<QWidget*> widgets{offline.findChild<QPushButton*>(QStringLiteral("retryButton"))};
+        // The explanation carries its own style sheet, which once cut it off from the theme font.
+        for (QLabel* label : offline.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Không kết nối")))
+                widgets << label;
+        QPushButton lone(QStringLiteral("Bỏ qua")); // a window of its own, like a dialog's button
+        widgets << &lone;
+        QCOMPARE(widgets.size(), 3);
+        for (QWidget* widget : widgets) {
+            widget->ensurePolished();
+            QCOMPARE(QFontInfo(widget->font()).family(), QString::fromLatin1(fontFamily));
+        }
+        QCOMPARE(QFontInfo(QToolTip::font()).family(), QString::fromLatin1(fontFamily));
+    }
+
     void init() { m_app = std::make_unique<quilvo::test::AppFixture>(); }
     void cleanup() { m_app.reset(); }
 

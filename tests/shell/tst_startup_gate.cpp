@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace quilvo;
@@ -161,6 +162,40 @@ private slots:
         retry->click();
         QCOMPARE(gate.stage(), AppStage::checking);
         QTRY_COMPARE(gate.stage(), AppStage::home);
+    }
+
+    void twoQuickRetriesRunOneCheck() {
+        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
+        writeSettings(std::nullopt, std::nullopt);
+        auto context = makeContext();
+        StartupGate gate(*context);
+        QVERIFY(settle(gate.runStartupCheck()).ok());
+        QCOMPARE(gate.stage(), AppStage::offline);
+        QTRY_COMPARE(m_service->count("GET", "/api/ping"), 2); // the check's and the monitor's first probe
+
+        auto* retry = gate.currentScreen()->findChild<QPushButton*>(QStringLiteral("retryButton"));
+        retry->click();
+        retry->click(); // the offline screen is still there until the event loop removes it
+        QTRY_VERIFY(!gate.checkRunning());
+        QCOMPARE(gate.stage(), AppStage::offline);
+        // One more check (its ping and the monitor's probe after it), not two.
+        QTRY_COMPARE(m_service->count("GET", "/api/ping"), 4);
+        QTest::qWait(100);
+        QCOMPARE(m_service->count("GET", "/api/ping"), 4);
+    }
+
+    void unreadableSettingsDoNotHoldTheSplash() {
+        m_service->on("GET", "/api/ping", FakeResponse::json(200, "{\"ok\":true}"));
+        QVERIFY(QDir().mkpath(settingsPath())); // a folder where the file should be
+        BuildSettings build;
+        build.defaultBaseUrl = m_service->baseUrl();
+        AppContext context(PlatformServices{&m_feedback}, shortTimings(), build, settingsPath(),
+                           m_dir->filePath(QStringLiteral("program")));
+        StartupGate gate(context);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
+        gate.show(); // the first showing starts the check
+        QTRY_COMPARE(gate.stage(), AppStage::home);
+        QCOMPARE(gate.cookie(), std::nullopt);
     }
 
     void continueSignedOutAfterOpenSignIn() {
