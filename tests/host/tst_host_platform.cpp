@@ -163,6 +163,21 @@ private slots:
         QVERIFY(!player->isPlaying());
     }
 
+    void videoPlayerKeepsTheCookieInItsOrigin() {
+        FakeService service;
+        FakeService elsewhere;
+        elsewhere.on("GET", "/v/job-1", FakeResponse::text(200, QByteArray(4096, 'x'), "video/mp4"));
+        FakeResponse away = FakeResponse::text(302, "");
+        away.headers.append({QByteArray("Location"), elsewhere.baseUrl().toUtf8() + "/v/job-1"});
+        service.on("GET", "/v/job-1", away);
+        QtVideoPlayer player{QUrl(service.baseUrl() + QStringLiteral("/v/job-1")),
+                             {{"Cookie", "quilvo_auth=tok.en"}}};
+        const auto outcome = settle(player.initialise());
+        QVERIFY(!outcome.ok());
+        QCOMPARE(service.count("GET", "/v/job-1"), 1);
+        QCOMPARE(elsewhere.connectionCount(), 0);
+    }
+
     void videoPlayerFailsWithTheReasonWhenNoVideoComes_data() {
         QTest::addColumn<bool>("reachable");
         QTest::newRow("nothing listening") << false;
