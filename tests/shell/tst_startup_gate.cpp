@@ -54,6 +54,20 @@ class TestStartupGate : public QObject {
                                             settingsPath(), m_dir->filePath(QStringLiteral("program")));
     }
 
+    // A context whose service refuses the ping, signed out.
+    std::unique_ptr<AppContext> offlineContext() {
+        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
+        writeSettings(std::nullopt, std::nullopt);
+        return makeContext();
+    }
+
+    // Runs one check; gives the offline screen's retry button, or null when the gate is elsewhere.
+    static QPushButton* checkUntilOffline(StartupGate& gate) {
+        if (!settle(gate.runStartupCheck()).ok() || gate.stage() != AppStage::offline)
+            return nullptr;
+        return gate.currentScreen()->findChild<QPushButton*>(QStringLiteral("retryButton"));
+    }
+
     void installEngine(const AppContext& context) { QVERIFY(writeFile(context.engine.mainModelFile())); }
 
 private slots:
@@ -149,31 +163,24 @@ private slots:
     }
 
     void retryFromOfflineReachesHome() {
-        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
-        writeSettings(std::nullopt, std::nullopt);
-        auto context = makeContext();
+        auto context = offlineContext();
         StartupGate gate(*context);
-        QVERIFY(settle(gate.runStartupCheck()).ok());
-        QCOMPARE(gate.stage(), AppStage::offline);
+        QPushButton* retry = checkUntilOffline(gate);
+        QVERIFY(retry);
 
         m_service->on("GET", "/api/ping", FakeResponse::json(200, "{\"ok\":true}"));
-        auto* retry = gate.currentScreen()->findChild<QPushButton*>(QStringLiteral("retryButton"));
-        QVERIFY(retry);
         retry->click();
         QCOMPARE(gate.stage(), AppStage::checking);
         QTRY_COMPARE(gate.stage(), AppStage::home);
     }
 
     void twoQuickRetriesRunOneCheck() {
-        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
-        writeSettings(std::nullopt, std::nullopt);
-        auto context = makeContext();
+        auto context = offlineContext();
         StartupGate gate(*context);
-        QVERIFY(settle(gate.runStartupCheck()).ok());
-        QCOMPARE(gate.stage(), AppStage::offline);
+        QPushButton* retry = checkUntilOffline(gate);
+        QVERIFY(retry);
         QTRY_COMPARE(m_service->count("GET", "/api/ping"), 2); // the check's and the monitor's first probe
 
-        auto* retry = gate.currentScreen()->findChild<QPushButton*>(QStringLiteral("retryButton"));
         retry->click();
         retry->click(); // the offline screen is still there until the event loop removes it
         QTRY_VERIFY(!gate.checkRunning());
