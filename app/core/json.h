@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/json_fwd.h"
+
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 namespace quilvo {
-
-// Keeps member order, and integers stay integers.
-using Json = nlohmann::ordered_json;
 
 // Deeper documents are refused before parsing: copying, printing and destroying a value recurse
 // once per level, and a hostile file or answer could otherwise overflow the stack.

@@ -1,5 +1,7 @@
 #include "service/api_client.h"
 
+#include "core/json.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 

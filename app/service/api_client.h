@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/json.h"
+#include "core/json_fwd.h"
+#include "core/timings.h"
 #include "service/api_error.h"
 #include "service/http_exchange.h"
-#include "service/timings.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/timings.h"
 #include "service/api_client.h"
-#include "service/timings.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,7 +1,9 @@
 #include "service/settings_store.h"
 
+#include "core/json.h"
 #include "core/logging.h"
 #include "service/api_client.h"
+#include "service/settings_file.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -66,7 +68,7 @@ QCoro::Task<> SettingsStore::ensureLoaded() {
         co_return; // another caller of the same load installed it first
     m_moveAsideBeforeWrite = result->unreadable;
     // Moved, never copied: a copy of a large or deep table costs memory and stack.
-    m_table = std::move(result->object);
+    m_table = std::make_unique<Json>(std::move(result->object));
     m_load.reset();
 }
 

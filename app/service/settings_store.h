@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/json.h"
-#include "service/settings_file.h"
+#include "core/json_fwd.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -10,6 +9,8 @@
 #include <optional>
 
 namespace quilvo {
+
+struct SettingsFileContent;
 
 // The program's few persistent settings, kept as one JSON object in a file in the per-user
 // application data folder. The file is read once per process into memory; every change
@@ -52,7 +53,7 @@ private:
 
     QString m_filePath;
     QString m_defaultBaseUrl;
-    std::optional<Json> m_table; // full member names, prefix included
+    std::unique_ptr<Json> m_table; // full member names, prefix included
     std::optional<QFuture<std::shared_ptr<SettingsFileContent>>> m_load;
     bool m_moveAsideBeforeWrite = false;
     bool m_reportedUnsendableCookie = false;

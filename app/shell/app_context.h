@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/build_settings.h"
+#include "core/timings.h"
+#include "engine/engine_location.h"
 #include "platform/platform_services.h"
 #include "service/connectivity_monitor.h"
 #include "service/settings_store.h"
-#include "service/timings.h"
-#include "shell/build_settings.h"
-#include "shell/engine_location.h"
 
 namespace quilvo {
 

@@ -1,9 +1,9 @@
 #include "shell/app_root.h"
 
 #include "shell/app_context.h"
-#include "shell/message_bar.h"
 #include "shell/startup_gate.h"
-#include "shell/theme.h"
+#include "ui/message_bar.h"
+#include "ui/theme.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "shell/connectivity_chip.h"
 
 #include "service/connectivity_monitor.h"
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 

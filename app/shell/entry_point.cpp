@@ -2,7 +2,7 @@
 
 #include "shell/app_context.h"
 #include "shell/app_root.h"
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 #include <QCoreApplication>
 #include <QPointer>

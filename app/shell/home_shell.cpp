@@ -1,11 +1,11 @@
 #include "shell/home_shell.h"
 
 #include "shell/app_context.h"
-#include "shell/app_logo.h"
 #include "shell/connectivity_chip.h"
-#include "shell/empty_state.h"
 #include "shell/navigation_rail.h"
-#include "shell/theme.h"
+#include "ui/app_logo.h"
+#include "ui/empty_state.h"
+#include "ui/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

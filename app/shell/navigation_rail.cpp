@@ -1,8 +1,8 @@
 #include "shell/navigation_rail.h"
 
-#include "shell/app_logo.h"
-#include "shell/icons.h"
-#include "shell/theme.h"
+#include "ui/app_logo.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,8 +1,8 @@
 #include "shell/offline_screen.h"
 
 #include "service/connectivity_monitor.h"
-#include "shell/icons.h"
-#include "shell/theme.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

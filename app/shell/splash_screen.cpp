@@ -1,7 +1,7 @@
 #include "shell/splash_screen.h"
 
-#include "shell/app_logo.h"
-#include "shell/theme.h"
+#include "ui/app_logo.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QProgressBar>

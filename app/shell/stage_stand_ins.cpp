@@ -1,7 +1,7 @@
 #include "shell/stage_stand_ins.h"
 
-#include "shell/backdrop.h"
-#include "shell/empty_state.h"
+#include "ui/backdrop.h"
+#include "ui/empty_state.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

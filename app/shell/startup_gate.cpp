@@ -1,14 +1,15 @@
 #include "shell/startup_gate.h"
 
 #include "core/detached_task.h"
+#include "core/json.h"
 #include "core/logging.h"
 #include "service/api_client.h"
 #include "shell/app_context.h"
 #include "shell/home_shell.h"
-#include "shell/message_bar.h"
 #include "shell/offline_screen.h"
 #include "shell/splash_screen.h"
 #include "shell/stage_stand_ins.h"
+#include "ui/message_bar.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>

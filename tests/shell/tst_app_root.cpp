@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 #include "shell/app_root.h"
-#include "shell/message_bar.h"
 #include "shell/startup_gate.h"
+#include "ui/message_bar.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "app_fixture.h"
-#include "shell/app_logo.h"
-#include "shell/empty_state.h"
-#include "shell/message_bar.h"
 #include "shell/offline_screen.h"
-#include "shell/pill.h"
-#include "shell/theme.h"
+#include "ui/app_logo.h"
+#include "ui/empty_state.h"
+#include "ui/message_bar.h"
+#include "ui/pill.h"
+#include "ui/theme.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>

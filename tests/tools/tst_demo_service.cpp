@@ -1,6 +1,7 @@
 // The demo service behind the run command, driven through the program's own client.
 
 #include "async.h"
+#include "core/json.h"
 #include "demo_service.h"
 #include "service/api_client.h"
 

@@ -1,6 +1,6 @@
-#include "shell/message_bar.h"
+#include "ui/message_bar.h"
 
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 

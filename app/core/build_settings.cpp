@@ -1,4 +1,4 @@
-#include "shell/build_settings.h"
+#include "core/build_settings.h"
 
 namespace quilvo {
 

@@ -1,4 +1,4 @@
-#include "shell/engine_location.h"
+#include "engine/engine_location.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "shell/panel.h"
+#include "ui/panel.h"
 
 #include <QVBoxLayout>
 

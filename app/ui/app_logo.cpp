@@ -1,6 +1,6 @@
-#include "shell/app_logo.h"
+#include "ui/app_logo.h"
 
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

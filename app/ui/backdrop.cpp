@@ -1,6 +1,6 @@
-#include "shell/backdrop.h"
+#include "ui/backdrop.h"
 
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "shell/empty_state.h"
+#include "ui/empty_state.h"
 
-#include "shell/icons.h"
-#include "shell/theme.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "shell/pill.h"
+#include "ui/pill.h"
 
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 namespace quilvo {
 
