@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "core/logging.h"
 #include "platform/feedback_signal.h"
+#include "service/api_client.h"
 #include "service/settings_store.h"
 
 namespace quilvo {
@@ -53,7 +54,7 @@ QCoro::Task<> ConnectivityMonitor::tryReconnect() {
                 co_return;
             // Built once: later probes keep this base URL until the program restarts.
             if (!m_probeClient)
-                m_probeClient.emplace(baseUrl, std::nullopt, m_timings);
+                m_probeClient = std::make_unique<ApiClient>(baseUrl, std::nullopt, m_timings);
         }
         const bool answered = co_await m_probeClient->ping();
         if (self && answered)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/timings.h"
-#include "service/api_client.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,6 +13,7 @@
 
 namespace quilvo {
 
+class ApiClient;
 class FeedbackSignal;
 class SettingsStore;
 
@@ -63,7 +63,7 @@ private:
     bool m_flushing = false;
     std::deque<PendingTask> m_queue;
     std::unique_ptr<QTimer> m_probeTimer;
-    std::optional<ApiClient> m_probeClient;
+    std::unique_ptr<ApiClient> m_probeClient; // made on the first probe
     MessageSink m_messageSink;
 };
 
