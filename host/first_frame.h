@@ -1,12 +1,14 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace quilvo {
 
-// Shows the window only once its content has been laid out and painted: the first frame is
-// drawn off screen from the event loop's first turn (after the module has set up its screen),
-// so the window never appears blank.
-void showAfterFirstFrame(QWidget& window);
+// Shows the window at once, but keeps it from being seen until the first frame of its content
+// has been painted (cloaked on Windows, fully transparent elsewhere): the window never appears
+// blank, and the frame is painted once, on screen. `onFirstFrame` runs right after that frame.
+void showAfterFirstFrame(QWidget& window, std::function<void()> onFirstFrame = {});
 
 } // namespace quilvo

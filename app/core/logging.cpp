@@ -2,11 +2,11 @@
 
 namespace quilvo {
 
-Q_LOGGING_CATEGORY(lcCore, "quilvo.core")
-Q_LOGGING_CATEGORY(lcService, "quilvo.service")
-Q_LOGGING_CATEGORY(lcEngine, "quilvo.engine")
-Q_LOGGING_CATEGORY(lcUi, "quilvo.ui")
-Q_LOGGING_CATEGORY(lcShell, "quilvo.shell")
-Q_LOGGING_CATEGORY(lcScreens, "quilvo.screens")
+Q_LOGGING_CATEGORY(lcCore, "quilvo.core", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcService, "quilvo.service", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcEngine, "quilvo.engine", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUi, "quilvo.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcShell, "quilvo.shell", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcScreens, "quilvo.screens", QtInfoMsg)
 
 } // namespace quilvo

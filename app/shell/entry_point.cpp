@@ -1,5 +1,6 @@
 #include "shell/entry_point.h"
 
+#include "core/logging.h"
 #include "shell/app_context.h"
 #include "shell/app_root.h"
 #include "ui/theme.h"
@@ -29,10 +30,11 @@ public:
 } // namespace
 
 bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const PlatformServices* services) {
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
     if (!window || !services)
         return false;
+    // Nothing takes arguments yet; with shell diagnostics on, they show as they arrived.
+    for (int i = 0; i < argc; ++i)
+        qCDebug(lcShell).noquote() << "argument" << QString::fromUtf8(argv[i]);
     registerBundledFonts();
     auto* mounted = new MountedApplication(window, *services);
     auto* layout = new QVBoxLayout(window);

@@ -20,6 +20,22 @@
 namespace quilvo {
 
 namespace {
+const char* stageName(AppStage stage) {
+    switch (stage) {
+    case AppStage::checking:
+        return "checking";
+    case AppStage::offline:
+        return "offline";
+    case AppStage::login:
+        return "login";
+    case AppStage::home:
+        return "home";
+    case AppStage::engineSetup:
+        return "engineSetup";
+    }
+    return "?";
+}
+
 bool present(const std::optional<QString>& cookie) {
     return cookie && !cookie->isEmpty();
 }
@@ -55,6 +71,7 @@ void StartupGate::setStage(AppStage stage) {
     if (m_screen && m_stage == stage && stage == AppStage::checking)
         return;
     m_stage = stage;
+    qCDebug(lcShell) << "stage" << stageName(stage);
     if (m_screen)
         m_screen->deleteLater();
     QWidget* screen = nullptr;

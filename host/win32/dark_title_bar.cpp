@@ -21,6 +21,11 @@ void applySystemTheme(HWND window) {
     ::DwmSetWindowAttribute(window, immersiveDarkModeAttribute, &flag, sizeof(flag));
 }
 
+void setCloaked(HWND window, bool cloaked) {
+    const BOOL flag = cloaked ? TRUE : FALSE;
+    ::DwmSetWindowAttribute(window, DWMWA_CLOAK, &flag, sizeof(flag));
+}
+
 bool isColourisationChange(unsigned int message) {
     return message == WM_DWMCOLORIZATIONCOLORCHANGED;
 }

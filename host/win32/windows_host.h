@@ -21,6 +21,9 @@ std::vector<std::string> commandLineArguments();
 // Dark title bar when the user's apps use the dark theme; unchanged when that cannot be read.
 void applySystemTheme(HWND window);
 
+// Hides a shown window from view without hiding it from the system (DWM cloaking), or shows it.
+void setCloaked(HWND window, bool cloaked);
+
 // The frame and title bar thickness of the window, in logical pixels.
 QMargins windowFrameMargins(HWND window);
 

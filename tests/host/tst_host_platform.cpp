@@ -24,7 +24,7 @@ using quilvo::test::settle;
 
 namespace {
 
-// Counts its own paints and notes how many had happened when the window was shown.
+// Counts its own paints.
 class PaintCounter : public QWidget {
 public:
     using QWidget::QWidget;
@@ -32,23 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
-class ShowWatcher : public QObject {
-public:
-    explicit ShowWatcher(const PaintCounter& counter)
-        : m_counter(counter) {}
-    int paintsWhenShown = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show && paintsWhenShown < 0)
-            paintsWhenShown = m_counter.paints;
-        return false;
-    }
-
-private:
-    const PaintCounter& m_counter;
 };
 
 QFileDialog* openDialog() {
@@ -69,18 +52,24 @@ class TestHostPlatform : public QObject {
     Q_OBJECT
 
 private slots:
-    void windowIsShownAfterItsFirstFrame() {
+    void windowIsSeenOnlyOnceItsFirstFrameIsPainted() {
         QWidget window;
         window.resize(400, 300);
         auto* content = new PaintCounter(&window);
         content->setGeometry(0, 0, 400, 300);
-        ShowWatcher watcher(*content);
-        window.installEventFilter(&watcher);
+        int paintsWhenRevealed = -1;
+        double opacityWhenRevealed = -1;
+        showAfterFirstFrame(window, [&] {
+            paintsWhenRevealed = content->paints;
+            opacityWhenRevealed = window.windowOpacity();
+        });
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.windowOpacity(), 0.0); // shown, but not to be seen yet
+        QCOMPARE(content->paints, 0);
 
-        showAfterFirstFrame(window);
-        QVERIFY(!window.isVisible()); // not before the event loop has turned
-        QTRY_VERIFY(window.isVisible());
-        QVERIFY(watcher.paintsWhenShown >= 1);
+        QTRY_VERIFY(paintsWhenRevealed >= 0);
+        QCOMPARE(paintsWhenRevealed, 1); // painted once, on screen, before anyone sees it
+        QCOMPARE(opacityWhenRevealed, 1.0);
     }
 
     void saveDialogGivesTheChosenPathOrNothing() {

@@ -37,7 +37,9 @@ private slots:
                           QByteArray::fromStdString(settings.dump())));
 
         QProcess program;
-        program.setProcessEnvironment(headless(home));
+        QProcessEnvironment env = headless(home);
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quilvo.shell.debug=true"));
+        program.setProcessEnvironment(env);
         program.start(QStringLiteral(QUILVO_PROGRAM), {QStringLiteral("--tên=Đà Nẵng")});
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
@@ -53,7 +55,10 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY2(!program.readAllStandardError().contains("Failed"), "unexpected failure output");
+        const QByteArray diagnostics = program.readAllStandardError();
+        QVERIFY2(!diagnostics.contains("Failed"), "unexpected failure output");
+        // The argument reached the module as the UTF-8 it was given.
+        QVERIFY2(diagnostics.contains("quilvo.shell: argument --tên=Đà Nẵng\n"), diagnostics.constData());
     }
 
     void withoutAUsableModuleItExitsWithOne_data() {
