@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments)
         argumentPointers.push_back(argument.c_str());
 
-    QLibrary module(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app")));
+    const QDir programFolder(QApplication::applicationDirPath());
+    QLibrary module(programFolder.filePath(QStringLiteral("data/app")));
     const auto mount = reinterpret_cast<QuilvoMountFunction>(module.resolve(quilvoMountSymbol));
     if (!mount)
         return fail();
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     auto window = std::make_unique<quilvo::HostWindow>();
     // The module brings the logo with its resources.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quilvo-logo.png")));
-    quilvo::QtPlatformServices platform(window.get());
+    quilvo::QtPlatformServices platform(window.get(), programFolder.filePath(QStringLiteral("data/video_player")));
     const quilvo::PlatformServices services = platform.services();
     if (!mount(window.get(), int(argumentPointers.size()), argumentPointers.data(), &services)) {
         window.reset();

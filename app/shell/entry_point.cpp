@@ -3,10 +3,12 @@
 #include "core/logging.h"
 #include "shell/app_context.h"
 #include "shell/app_root.h"
+#include "ui/first_paint.h"
 #include "ui/theme.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace quilvo;
@@ -35,7 +37,10 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     // Nothing takes arguments yet; with shell diagnostics on, they show as they arrived.
     for (int i = 0; i < argc; ++i)
         qCDebug(lcShell).noquote() << "argument" << QString::fromUtf8(argv[i]);
-    registerBundledFonts();
+    registerBundledFonts(BundledFonts::firstFrame);
+    // The other weights and the italics are not drawn before the home shell: they are registered
+    // once the first frame is out, one turn later, so the host reveals the window first.
+    afterFirstPaint(*window, [] { QTimer::singleShot(0, [] { registerBundledFonts(BundledFonts::all); }); });
     auto* mounted = new MountedApplication(window, *services);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,16 +4,34 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QResource>
+#include <QSet>
 #include <QToolTip>
 #include <QWidget>
 
 namespace quilvo {
 
-bool registerBundledFonts() {
+bool registerBundledFonts(BundledFonts which) {
+    // Registering a face costs a parse of its tables: the first frame pays for two, not 18.
+    static const QStringList firstFrameFiles{QStringLiteral("BeVietnamPro_400Regular.ttf"),
+                                             QStringLiteral("BeVietnamPro_800ExtraBold.ttf")};
+    static QSet<QString> registered;
     bool any = false;
     const QDir fonts(QStringLiteral(":/fonts"));
-    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        any |= QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0;
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        if (registered.contains(file) || (which == BundledFonts::firstFrame && !firstFrameFiles.contains(file)))
+            continue;
+        // The resources are stored uncompressed, so the font database can read them in place.
+        const QResource resource(fonts.filePath(file));
+        const QByteArray bytes =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                : resource.uncompressedData();
+        if (QFontDatabase::addApplicationFontFromData(bytes) >= 0) {
+            registered.insert(file);
+            any = true;
+        }
+    }
     return any;
 }
 

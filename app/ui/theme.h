@@ -29,8 +29,13 @@ inline const QColor focusRing{0xA5, 0xB4, 0xFC}; // keyboard focus mark
 
 inline constexpr const char* fontFamily = "Be Vietnam Pro";
 
-// Registers the bundled Be Vietnam Pro files; false when none could be loaded.
-bool registerBundledFonts();
+// Which of the bundled Be Vietnam Pro files to register: the few the first screen draws with
+// (regular and extra-bold upright), or all 18.
+enum class BundledFonts { firstFrame, all };
+
+// Registers the bundled font files that `which` names and that are not registered yet, straight
+// from the program's resources (no copy); false when none of them could be loaded.
+bool registerBundledFonts(BundledFonts which = BundledFonts::all);
 
 // The one light theme: palette, font and style sheet, set on the root widget.
 void applyTheme(QWidget* root);

@@ -5,15 +5,17 @@
 #include "platform/qt_feedback_signal.h"
 #include "platform/qt_save_file_dialog.h"
 #include "platform/qt_url_launcher.h"
-#include "platform/qt_video_player.h"
+#include "platform/qt_video_player_factory.h"
 
 namespace quilvo {
 
 // The host's implementations of the platform facilities, alive as long as the window.
 class QtPlatformServices {
 public:
-    explicit QtPlatformServices(QWidget* window)
-        : m_saveFileDialog(window) {}
+    // `videoPlayerPlugin`: the video player library's path without its suffix.
+    QtPlatformServices(QWidget* window, const QString& videoPlayerPlugin)
+        : m_saveFileDialog(window)
+        , m_videoPlayers(videoPlayerPlugin) {}
 
     PlatformServices services() {
         return PlatformServices{&m_feedback, &m_saveFileDialog, &m_urlLauncher, &m_clipboard,

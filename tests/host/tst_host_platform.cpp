@@ -5,7 +5,8 @@
 #include "first_frame.h"
 #include "platform/qt_save_file_dialog.h"
 #include "platform/qt_url_launcher.h"
-#include "platform/qt_video_player.h"
+#include "platform/qt_video_player_factory.h"
+#include "video_player/qt_video_player.h"
 #include "test_context.h"
 
 #include <QApplication>
@@ -141,15 +142,32 @@ private slots:
         QFETCH(QByteArray, cookie);
         FakeService service;
         service.on("GET", "/v/job-1", FakeResponse::text(403, "Forbidden"));
-        QtVideoPlayerFactory factory;
+        // Through the plug-in library the program loads.
+        QtVideoPlayerFactory factory(QStringLiteral(QUILVO_VIDEO_PLAYER_PLUGIN));
         auto player =
             factory.create(QUrl(service.baseUrl() + QStringLiteral("/v/job-1")), {{"Cookie", cookie}});
+        QVERIFY(factory.loaded());
         const auto outcome = settle(player->initialise());
         QVERIFY(!outcome.ok());
         QCOMPARE(failureText(outcome), QStringLiteral("máy chủ trả về mã 403"));
         QCOMPARE(service.count("GET", "/v/job-1"), 1);
         QCOMPARE(service.requests().constFirst().header("cookie"), cookie);
         QVERIFY(!player->isPlaying());
+    }
+
+    void withoutItsPluginAPlayerFailsWithTheReason() {
+        QTemporaryDir dir;
+        QVERIFY(quilvo::test::writeFile(dir.filePath(QStringLiteral("broken.so")), "not a library"));
+        for (const QString& plugin : {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("broken"))}) {
+            QtVideoPlayerFactory factory(plugin);
+            auto player = factory.create(QUrl(QStringLiteral("http://127.0.0.1:1/v/j")), {});
+            const auto outcome = settle(player->initialise());
+            QVERIFY(!outcome.ok());
+            QVERIFY2(failureText(outcome).startsWith(QStringLiteral("không tải được trình phát video: ")),
+                     qPrintable(failureText(outcome)));
+            QVERIFY(player->pictureView()); // a page may still place it
+            QVERIFY(!player->isPlaying());
+        }
     }
 
     void videoPlayerKeepsTheCookieInItsOrigin() {

@@ -43,7 +43,17 @@ private slots:
         program.start(QStringLiteral(QUILVO_PROGRAM), {QStringLiteral("--tên=Đà Nẵng")});
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
-        QTRY_VERIFY_WITH_TIMEOUT(service.count("GET", "/api/me") >= 1, 15000);
+        QByteArray diagnostics;
+        connect(&program, &QProcess::readyReadStandardError, this,
+                [&] { diagnostics += program.readAllStandardError(); });
+        QTRY_VERIFY_WITH_TIMEOUT(diagnostics.contains("quilvo.shell: stage home\n"), 15000);
+        // Nothing has played yet: no media, sound or codec library is loaded.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        if (maps.open(QIODevice::ReadOnly)) {
+            const QByteArray mapped = maps.readAll();
+            for (const char* library : {"libQt6Multimedia", "libgst", "libpulse", "libavcodec"})
+                QVERIFY2(!mapped.contains(library), library);
+        }
         QCOMPARE(service.count("GET", "/api/ping"), 1);
         const auto& requests = service.requests();
         const auto me = std::find_if(requests.begin(), requests.end(),
@@ -55,7 +65,7 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        const QByteArray diagnostics = program.readAllStandardError();
+        diagnostics += program.readAllStandardError();
         QVERIFY2(!diagnostics.contains("Failed"), "unexpected failure output");
         // The argument reached the module as the UTF-8 it was given.
         QVERIFY2(diagnostics.contains("quilvo.shell: argument --tên=Đà Nẵng\n"), diagnostics.constData());

@@ -44,9 +44,4 @@ private:
     std::optional<QPromise<void>> m_ready;
 };
 
-class QtVideoPlayerFactory : public VideoPlayerFactory {
-public:
-    std::unique_ptr<VideoPlayer> create(const QUrl& address, const RequestHeaders& headers) override;
-};
-
 } // namespace quilvo

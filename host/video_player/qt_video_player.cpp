@@ -1,4 +1,4 @@
-#include "platform/qt_video_player.h"
+#include "video_player/qt_video_player.h"
 
 #include <QCoro/QCoroFuture>
 #include <QNetworkReply>
@@ -120,11 +120,6 @@ QWidget* QtVideoPlayer::pictureView() {
         m_player.setVideoOutput(m_picture.data());
     }
     return m_picture;
-}
-
-std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
-                                                          const RequestHeaders& headers) {
-    return std::make_unique<QtVideoPlayer>(address, headers);
 }
 
 } // namespace quilvo

@@ -1,0 +1,82 @@
+#include "child_run.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace quilvo::bench {
+
+namespace {
+
+// VmRSS of a live process, in MiB (Linux); 0 when it cannot be read.
+double residentMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+}
+
+} // namespace
+
+std::optional<StartupFigures> measureStartup(const QString& program, const QProcessEnvironment& env,
+                                             const QString& settledLine, int settleMs, int limitMs,
+                                             QString* failure) {
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardOutputFile(QProcess::nullDevice());
+
+    StartupFigures figures;
+    bool framed = false;
+    bool settled = false;
+    QByteArray pending;
+    QEventLoop loop;
+    QElapsedTimer clock;
+
+    QObject::connect(&child, &QProcess::readyReadStandardError, &loop, [&] {
+        pending += child.readAllStandardError();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString text = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            if (!framed && text.endsWith(QStringLiteral("first frame painted"))) {
+                figures.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
+                framed = true;
+            }
+            if (framed && !settled && (settledLine.isEmpty() || text.endsWith(settledLine))) {
+                settled = true;
+                QTimer::singleShot(settleMs, &loop, [&] {
+                    figures.residentMb = residentMb(child.processId());
+                    loop.quit();
+                });
+            }
+        }
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+
+    clock.start();
+    child.start(program, {});
+    loop.exec();
+
+    const bool complete = figures.residentMb > 0;
+    if (!complete && failure)
+        *failure = child.state() == QProcess::Running
+                       ? QStringLiteral("%1 did not reach its first screen in time").arg(program)
+                       : QStringLiteral("%1 ended early: %2").arg(program, QString::fromUtf8(pending));
+    child.terminate();
+    if (!child.waitForFinished(5000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    if (!complete)
+        return std::nullopt;
+    return figures;
+}
+
+} // namespace quilvo::bench

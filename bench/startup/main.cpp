@@ -1,0 +1,94 @@
+// bench_startup: how much the program costs to start, against a bare Qt window of its size.
+//
+//   bench_startup [--runs N] [--platform offscreen|xcb]
+//
+// Each run starts both programs (alternating) as fresh processes and measures, from process start:
+// the first painted frame, and the resident memory once the program shows its home shell (the
+// bare window: once it has painted). The program runs against the bundled demo service, signed in,
+// with its settings in a temporary folder. The medians of both, and their ratios on the last line.
+
+#include "child_run.h"
+#include "core/json.h"
+#include "demo_service.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace quilvo;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool writeSettings(const QTemporaryDir& home, const QString& baseUrl) {
+    const QString folder = home.filePath(QStringLiteral("Quilvo/Quilvo Desktop"));
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/quilvo_preferences.json"));
+    const Json settings{{"quilvo.quilvo_base_url", baseUrl.toStdString()},
+                        {"quilvo.quilvo_cookie_value", demo::DemoService::sessionValue().toStdString()},
+                        {"quilvo.quilvo_engine_skip", true}};
+    return file.open(QIODevice::WriteOnly) &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           file.write(QByteArray::fromStdString(settings.dump())) > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each program."), QStringLiteral("N"),
+                      QStringLiteral("9")});
+    parser.addOption({QStringLiteral("platform"), QStringLiteral("Qt platform plug-in for both."),
+                      QStringLiteral("name"), QStringLiteral("offscreen")});
+    parser.process(app);
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+
+    demo::DemoService service(0, QStringLiteral("bench"));
+    QTemporaryDir home;
+    if (!home.isValid() || !writeSettings(home, service.baseUrl())) {
+        std::fputs("bench_startup: cannot write the settings\n", stderr);
+        return 1;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), parser.value(QStringLiteral("platform")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quilvo.host.debug=true;quilvo.shell.debug=true"));
+
+    const int settleMs = 500;
+    std::vector<double> bareFrame, bareMemory, appFrame, appMemory;
+    for (int run = 0; run < runs; ++run) {
+        QString failure;
+        const auto bare = bench::measureStartup(QStringLiteral(BARE_WINDOW_PROGRAM), env, QString(), settleMs,
+                                                15000, &failure);
+        const auto program = bench::measureStartup(QStringLiteral(QUILVO_PROGRAM), env,
+                                                   QStringLiteral("stage home"), settleMs, 15000, &failure);
+        if (!bare || !program) {
+            std::fprintf(stderr, "bench_startup: %s\n", qPrintable(failure));
+            return 1;
+        }
+        bareFrame.push_back(bare->firstFrameMs);
+        bareMemory.push_back(bare->residentMb);
+        appFrame.push_back(program->firstFrameMs);
+        appMemory.push_back(program->residentMb);
+        std::printf("run %d: bare window %.1f ms %.1f MiB, quilvo_desktop %.1f ms %.1f MiB\n", run + 1,
+                    bare->firstFrameMs, bare->residentMb, program->firstFrameMs, program->residentMb);
+        std::fflush(stdout);
+    }
+    const double frame = median(appFrame) / median(bareFrame);
+    const double memory = median(appMemory) / median(bareMemory);
+    std::printf("medians: bare window %.1f ms %.1f MiB, quilvo_desktop %.1f ms %.1f MiB\n", median(bareFrame),
+                median(bareMemory), median(appFrame), median(appMemory));
+    std::printf("first frame %.2f x the bare window, memory at the home shell %.2f x\n", frame, memory);
+    return 0;
+}

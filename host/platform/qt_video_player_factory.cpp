@@ -1,0 +1,56 @@
+#include "platform/qt_video_player_factory.h"
+
+#include "video_player/video_player_plugin.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <stdexcept>
+
+namespace quilvo {
+
+namespace {
+
+// Stands in for a player when the plug-in is missing or broken: says why when initialised.
+class UnavailableVideoPlayer : public VideoPlayer {
+public:
+    explicit UnavailableVideoPlayer(QString reason)
+        : m_reason(std::move(reason)) {}
+    ~UnavailableVideoPlayer() override {
+        if (m_picture && !m_picture->parent())
+            delete m_picture;
+    }
+
+    QCoro::Task<> initialise() override {
+        throw std::runtime_error(
+            QStringLiteral("không tải được trình phát video: %1").arg(m_reason).toStdString());
+        co_return;
+    }
+    void play() override {}
+    void pause() override {}
+    bool isPlaying() const override { return false; }
+    // An empty view, so that a page may place it like any other.
+    QWidget* pictureView() override {
+        if (!m_picture)
+            m_picture = new QWidget;
+        return m_picture;
+    }
+
+private:
+    QString m_reason;
+    QPointer<QWidget> m_picture;
+};
+
+} // namespace
+
+QtVideoPlayerFactory::QtVideoPlayerFactory(QString pluginPath)
+    : m_library(std::move(pluginPath)) {}
+
+std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address, const RequestHeaders& headers) {
+    // The first call loads the library; later ones find it loaded.
+    const auto make = reinterpret_cast<CreateVideoPlayerFunction>(m_library.resolve(createVideoPlayerSymbol));
+    if (!make)
+        return std::make_unique<UnavailableVideoPlayer>(m_library.errorString());
+    return std::unique_ptr<VideoPlayer>(make(address, headers));
+}
+
+} // namespace quilvo

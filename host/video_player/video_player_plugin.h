@@ -1,0 +1,22 @@
+#pragma once
+
+// The video player plug-in: the Qt Multimedia player in a library of its own, loaded on first use,
+// so that no sound or codec library is loaded before a video is played.
+
+#include "platform/video_player.h"
+
+#include <QtGlobal>
+
+#if defined(Q_OS_WIN)
+#define QUILVO_PLUGIN_ENTRY extern "C" __declspec(dllexport)
+#else
+#define QUILVO_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
+// Makes a player; the caller owns it (delete through VideoPlayer's virtual destructor).
+using CreateVideoPlayerFunction = quilvo::VideoPlayer* (*)(const QUrl& address,
+                                                            const quilvo::RequestHeaders& headers);
+inline constexpr const char* createVideoPlayerSymbol = "quilvo_create_video_player";
+
+QUILVO_PLUGIN_ENTRY quilvo::VideoPlayer* quilvo_create_video_player(const QUrl& address,
+                                                                     const quilvo::RequestHeaders& headers);
