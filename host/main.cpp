@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLibrary>
 #include <QWidget>
 #include <cstdio>
@@ -67,15 +69,17 @@ int main(int argc, char** argv) {
         return fail();
 
     auto window = std::make_unique<quilvo::HostWindow>();
-    // The module brings the logo with its resources.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quilvo-logo.png")));
     quilvo::QtPlatformServices platform(window.get(), programFolder.filePath(QStringLiteral("data/video_player")));
     const quilvo::PlatformServices services = platform.services();
     if (!mount(window.get(), int(argumentPointers.size()), argumentPointers.data(), &services)) {
         window.reset();
         return fail();
     }
-    quilvo::showAfterFirstFrame(*window);
+    // The icon (the logo, from the module's resources) is not part of the first frame: decoding it
+    // and loading the image plug-ins would delay that frame.
+    quilvo::showAfterFirstFrame(*window, [] {
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/quilvo-logo.png"), "PNG"))));
+    });
     const int exitCode = QApplication::exec();
     // The window goes before the services: the module's screens may use them while closing.
     window.reset();

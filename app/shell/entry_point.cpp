@@ -37,10 +37,12 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     // Nothing takes arguments yet; with shell diagnostics on, they show as they arrived.
     for (int i = 0; i < argc; ++i)
         qCDebug(lcShell).noquote() << "argument" << QString::fromUtf8(argv[i]);
-    registerBundledFonts(BundledFonts::firstFrame);
+    const QString fonts = bundledFontsFolder();
+    if (!registerBundledFonts(fonts, BundledFonts::firstFrame))
+        qCWarning(lcShell).noquote() << "No fonts in" << fonts << "- the system's font is used";
     // The other weights and the italics are not drawn before the home shell: they are registered
     // once the first frame is out, one turn later, so the host reveals the window first.
-    afterFirstPaint(*window, [] { QTimer::singleShot(0, [] { registerBundledFonts(BundledFonts::all); }); });
+    afterFirstPaint(*window, [fonts] { QTimer::singleShot(0, [fonts] { registerBundledFonts(fonts); }); });
     auto* mounted = new MountedApplication(window, *services);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

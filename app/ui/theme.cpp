@@ -1,38 +1,41 @@
 #include "ui/theme.h"
 
+#include "core/logging.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QPalette>
-#include <QResource>
 #include <QSet>
 #include <QToolTip>
 #include <QWidget>
 
 namespace quilvo {
 
-bool registerBundledFonts(BundledFonts which) {
+bool registerBundledFonts(const QString& folder, BundledFonts which) {
     // Registering a face costs a parse of its tables: the first frame pays for two, not 18.
     static const QStringList firstFrameFiles{QStringLiteral("BeVietnamPro_400Regular.ttf"),
                                              QStringLiteral("BeVietnamPro_800ExtraBold.ttf")};
-    static QSet<QString> registered;
+    static QSet<QString> registered; // the font database is the process's, and so is this
     bool any = false;
-    const QDir fonts(QStringLiteral(":/fonts"));
+    const QDir fonts(folder);
     for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
-        if (registered.contains(file) || (which == BundledFonts::firstFrame && !firstFrameFiles.contains(file)))
+        const QString path = fonts.absoluteFilePath(file);
+        if (registered.contains(path) || (which == BundledFonts::firstFrame && !firstFrameFiles.contains(file)))
             continue;
-        // The resources are stored uncompressed, so the font database can read them in place.
-        const QResource resource(fonts.filePath(file));
-        const QByteArray bytes =
-            resource.compressionAlgorithm() == QResource::NoCompression
-                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
-                : resource.uncompressedData();
-        if (QFontDatabase::addApplicationFontFromData(bytes) >= 0) {
-            registered.insert(file);
+        // From the file itself: the font database maps it only while a face is in use.
+        if (QFontDatabase::addApplicationFont(path) >= 0) {
+            registered.insert(path);
             any = true;
+        } else {
+            qCWarning(lcUi).noquote() << "Could not register the font" << path;
         }
     }
     return any;
+}
+
+QString bundledFontsFolder() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/fonts"));
 }
 
 QFont themeFont(int pixelSize, QFont::Weight weight) {

@@ -33,9 +33,12 @@ inline constexpr const char* fontFamily = "Be Vietnam Pro";
 // (regular and extra-bold upright), or all 18.
 enum class BundledFonts { firstFrame, all };
 
-// Registers the bundled font files that `which` names and that are not registered yet, straight
-// from the program's resources (no copy); false when none of them could be loaded.
-bool registerBundledFonts(BundledFonts which = BundledFonts::all);
+// Registers the font files in `folder` that `which` names and that are not registered yet; false
+// when none of them could be registered.
+bool registerBundledFonts(const QString& folder, BundledFonts which = BundledFonts::all);
+
+// <program folder>/data/fonts, where the program's fonts are shipped.
+QString bundledFontsFolder();
 
 // The one light theme: palette, font and style sheet, set on the root widget.
 void applyTheme(QWidget* root);

@@ -49,7 +49,7 @@ class TestShellPieces : public QObject {
     }
 
 private slots:
-    void initTestCase() { registerBundledFonts(); }
+    void initTestCase() { QVERIFY(registerBundledFonts(QStringLiteral(QUILVO_FONTS_FOLDER))); }
 
     void outsideTextIsNeverMarkup() {
         const QString text = QStringLiteral("<b>đậm</b> <img src=\"x.png\"> &amp;");

@@ -1,0 +1,52 @@
+// The bundled Be Vietnam Pro files: two faces before the first frame, all 18 after it, each once.
+
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quilvo;
+
+class TestBundledFonts : public QObject {
+    Q_OBJECT
+
+    static QStringList styles() { return QFontDatabase::styles(QString::fromLatin1(fontFamily)); }
+
+private slots:
+    void firstTheFirstFrameFacesThenAll() {
+        const QString folder = QStringLiteral(QUILVO_FONTS_FOLDER);
+        QVERIFY(styles().isEmpty());
+
+        QVERIFY(registerBundledFonts(folder, BundledFonts::firstFrame));
+        QCOMPARE(styles().size(), 2);
+        QFont extraBold(QString::fromLatin1(fontFamily));
+        extraBold.setWeight(QFont::ExtraBold);
+        QCOMPARE(QFontInfo(extraBold).family(), QString::fromLatin1(fontFamily));
+
+        QVERIFY(registerBundledFonts(folder, BundledFonts::all));
+        QCOMPARE(styles().size(), 18);
+        QVERIFY(!registerBundledFonts(folder, BundledFonts::all)); // nothing left to register
+        QCOMPARE(styles().size(), 18);
+
+        // A face the first frame did not need is there now, upright and italic.
+        QFont lightItalic(QString::fromLatin1(fontFamily));
+        lightItalic.setWeight(QFont::Light);
+        lightItalic.setItalic(true);
+        const QFontInfo info(lightItalic);
+        QCOMPARE(info.family(), QString::fromLatin1(fontFamily));
+        QVERIFY(info.italic());
+        QCOMPARE(info.weight(), int(QFont::Light));
+    }
+
+    void aFolderWithoutFontsRegistersNothing() {
+        QTemporaryDir empty;
+        QVERIFY(!registerBundledFonts(empty.path()));
+        QVERIFY(!registerBundledFonts(empty.filePath(QStringLiteral("missing"))));
+    }
+};
+
+QTEST_MAIN(TestBundledFonts)
+#include "tst_bundled_fonts.moc"
