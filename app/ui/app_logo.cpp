@@ -11,7 +11,7 @@ namespace quilvo {
 AppLogo::AppLogo(int size, QWidget* parent, const QString& imagePath)
     : QWidget(parent)
     , m_size(size)
-    , m_image(imagePath) {
+    , m_image(imagePath, "PNG") { // named, so no image plug-in is loaded to guess it
     setFixedSize(size, size);
     setAccessibleName(QStringLiteral("Quilvo"));
 }

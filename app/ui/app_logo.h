@@ -11,7 +11,7 @@ class AppLogo : public QWidget {
     Q_OBJECT
 public:
     explicit AppLogo(int size, QWidget* parent = nullptr,
-                     const QString& imagePath = QStringLiteral(":/quilvo-logo.png"));
+                     const QString& imagePath = QStringLiteral(":/quilvo-logo.png")); // a PNG file
 
     bool showsImage() const { return !m_image.isNull(); }
 
