@@ -11,6 +11,7 @@ using quilvo::test::FakeService;
 using quilvo::test::Outcome;
 using quilvo::test::q;
 using quilvo::test::settle;
+using quilvo::test::shortTimings;
 
 Q_DECLARE_METATYPE(FakeResponse)
 
@@ -18,14 +19,6 @@ namespace {
 
 QString qs(const char* text) {
     return QString::fromUtf8(q(text));
-}
-
-Timings shortTimings() {
-    Timings t;
-    t.ping = Millis{300};
-    t.exchange = Millis{400};
-    t.createJob = Millis{700};
-    return t;
 }
 
 FakeResponse late(FakeResponse response, int ms) {

@@ -42,8 +42,7 @@ class TestConnectivityMonitor : public QObject {
     QStringList m_messages;
 
     std::unique_ptr<ConnectivityMonitor> makeMonitor(Millis probePeriod) {
-        Timings timings;
-        timings.ping = 300ms;
+        Timings timings = quilvo::test::shortTimings();
         timings.probePeriod = probePeriod;
         auto monitor = std::make_unique<ConnectivityMonitor>(*m_settings, timings, &m_feedback);
         ConnectivityMonitor* raw = monitor.get();
@@ -79,7 +78,7 @@ private slots:
         QVERIFY(monitor->probing());
         QCOMPARE(m_states, QStringList{"offline idle 0"});
         QTRY_COMPARE(m_service->count("GET", "/api/ping"), 3);
-        QTest::qWait(100);
+        QTRY_COMPARE(m_service->openConnections(), 0); // every probe has ended
         QCOMPARE(m_service->count("GET", "/api/ping"), 3);
         QVERIFY(!monitor->online());
     }
@@ -103,8 +102,10 @@ private slots:
         monitor->markOnline(); // already online: nothing happens
         QCOMPARE(m_states.size(), 2);
         QCOMPARE(m_feedback.count, 1);
-        QTest::qWait(150);
-        QVERIFY(m_service->count("GET", "/api/ping") <= pings + 1); // at most a probe already in flight
+        // No timer is left to probe; at most a probe already in flight ends.
+        QVERIFY(!monitor->probing());
+        QTRY_COMPARE(m_service->openConnections(), 0);
+        QVERIFY(m_service->count("GET", "/api/ping") <= pings + 1);
     }
 
     void queuedTasksReplayInOrder_data() {

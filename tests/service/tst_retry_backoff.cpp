@@ -27,6 +27,14 @@ QCoro::Task<Json> failingLoad(int code, Millis after) {
                    code == 0 ? QStringLiteral("Không kết nối được tới máy chủ") : QStringLiteral("Lỗi"));
 }
 
+// Returns once a timer of `delay`, started now, has fired: any timer of that delay started
+// earlier has fired by then too.
+void waitPast(Millis delay) {
+    bool fired = false;
+    QTimer::singleShot(delay, [&fired] { fired = true; });
+    QTRY_VERIFY(fired);
+}
+
 QCoro::Task<Json> plainFailingLoad() {
     co_await QCoro::sleepFor(1ms);
     throw std::runtime_error("broken");
@@ -56,17 +64,16 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_settings = std::make_unique<SettingsStore>(
             quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), QString());
-        Timings timings;
-        timings.probePeriod = 60s;
-        m_monitor = std::make_unique<ConnectivityMonitor>(*m_settings, timings, nullptr);
+        m_monitor = std::make_unique<ConnectivityMonitor>(*m_settings, quilvo::test::shortTimings(), nullptr);
         m_screen = std::make_unique<QObject>();
         m_messages.clear();
         m_reloads = 0;
     }
 
     void cleanup() {
+        // Let the probes still in flight end against the live service.
+        QTRY_COMPARE(m_service->openConnections(), 0);
         m_monitor.reset();
-        QTest::qWait(20); // let the probes still in flight finish against the live service
     }
 
     void sixOfflineFailuresFollowTheSchedule() {
@@ -91,9 +98,8 @@ private slots:
         RetryBackoff backoff([this] { ++m_reloads; }, shortSchedule);
         QCOMPARE(backoff.scheduleNext(), std::optional<Millis>(40ms));
         QCOMPARE(backoff.scheduleNext(), std::optional<Millis>(40ms)); // replaces the first
-        QTRY_COMPARE(m_reloads, 1);
-        QVERIFY(!backoff.hasPendingRetry());
-        QTest::qWait(120);
+        // The first would have fired no later than the second, which fires once.
+        QTRY_VERIFY(!backoff.hasPendingRetry());
         QCOMPARE(m_reloads, 1);
         QCOMPARE(backoff.attempts(), 2);
     }
@@ -110,7 +116,7 @@ private slots:
         backoff.cancel(); // the screen closes
         QCOMPARE(backoff.attempts(), 1);
         QVERIFY(!backoff.hasPendingRetry());
-        QTest::qWait(120);
+        waitPast(shortSchedule[0]);
         QCOMPARE(m_reloads, 0);
     }
 
@@ -165,7 +171,7 @@ private slots:
         QVERIFY(m_messages.isEmpty());
         QVERIFY(m_monitor->online());
         QCOMPARE(m_service->count("GET", "/api/ping"), 0);
-        QTest::qWait(100);
+        waitPast(shortSchedule[0]);
         QCOMPARE(m_reloads, 0);
     }
 };

@@ -15,22 +15,10 @@ using namespace std::chrono_literals;
 using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
 using quilvo::test::settle;
+using quilvo::test::shortTimings;
 using quilvo::test::writeFile;
 
 Q_DECLARE_METATYPE(AppStage)
-
-namespace {
-
-Timings shortTimings() {
-    Timings t;
-    t.ping = 300ms;
-    t.exchange = 300ms;
-    t.splashMinimum = 150ms;
-    t.probePeriod = 60s;
-    return t;
-}
-
-} // namespace
 
 class TestStartupGate : public QObject {
     Q_OBJECT

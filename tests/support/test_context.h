@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/timings.h"
 #include "platform/feedback_signal.h"
 
 #include <QDir>
@@ -10,6 +11,21 @@
 #include <QTemporaryDir>
 
 namespace quilvo::test {
+
+// The time limits and delays of every test: short enough for a quick run, long enough for a loaded
+// machine. Exchanges end within a second; the probe period is long enough that no probe ticks
+// unless a test shortens it; the splash and messages pass quickly.
+inline Timings shortTimings() {
+    using namespace std::chrono_literals;
+    Timings t;
+    t.ping = 300ms;
+    t.exchange = 400ms;
+    t.createJob = 700ms;
+    t.splashMinimum = 150ms;
+    t.probePeriod = 60s;
+    t.messageBar = 200ms;
+    return t;
+}
 
 class CountingFeedback : public FeedbackSignal {
 public:
