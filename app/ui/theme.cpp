@@ -21,7 +21,8 @@ bool registerBundledFonts(const QString& folder, BundledFonts which) {
     const QDir fonts(folder);
     for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
         const QString path = fonts.absoluteFilePath(file);
-        if (registered.contains(path) || (which == BundledFonts::firstFrame && !firstFrameFiles.contains(file)))
+        if (registered.contains(path) ||
+            (which == BundledFonts::firstFrame && !firstFrameFiles.contains(file)))
             continue;
         // From the file itself: the font database maps it only while a face is in use.
         if (QFontDatabase::addApplicationFont(path) >= 0) {
@@ -43,6 +44,10 @@ QFont themeFont(int pixelSize, QFont::Weight weight) {
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }
 
 void applyTheme(QWidget* root) {
@@ -84,12 +89,18 @@ QPushButton[primary="true"]:hover { background: #4338CA; }
 QPushButton:disabled, QPushButton[primary="true"]:disabled {
     background: #E5E7EB; color: #9CA3AF; border: none;
 }
+QPushButton[flat="true"] { background: transparent; border: none; }
+QPushButton[flat="true"]:hover { background: #EEF2FF; }
 QPushButton:focus { outline: none; border: 2px solid #A5B4FC; }
 QProgressBar {
     background: #E5E7EB; border: none; border-radius: 2px; max-height: 4px; min-height: 4px;
 }
 QProgressBar::chunk { background: #4F46E5; border-radius: 2px; }
 QToolTip { background: #111827; color: #FFFFFF; border: none; padding: 4px 8px; }
+QDialog { background: #FFFFFF; }
+QComboBox::drop-down { border: none; background: transparent; width: 26px; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
 QWidget#headerBar { background: #FFFFFF; border-bottom: 1px solid #E5E7EB; }
 )"));
 }

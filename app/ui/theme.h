@@ -14,6 +14,8 @@ inline const QColor accent{0x4F, 0x46, 0xE5};
 inline const QColor accentEnd{0x7C, 0x3A, 0xED};
 inline const QColor online{0x16, 0xA3, 0x4A};
 inline const QColor offline{0xDC, 0x26, 0x26};
+inline const QColor error{0xDC, 0x26, 0x26}; // error texts and icons, paused models
+inline const QColor violet{0x7C, 0x3A, 0xED};
 inline const QColor pendingText{0xB4, 0x53, 0x09};
 inline const QColor pendingBackground{0xFF, 0xFB, 0xEB};
 inline const QColor pendingBorder{0xFD, 0xE6, 0x8A};
@@ -42,6 +44,10 @@ QString bundledFontsFolder();
 
 // The one light theme: palette, font and style sheet, set on the root widget.
 void applyTheme(QWidget* root);
+
+// Text in one of the theme's colours (a palette alone does not reach a label under the theme's
+// style sheet).
+void setTextColor(QWidget* widget, const QColor& color);
 
 // A font of the theme's family at a pixel size and weight.
 QFont themeFont(int pixelSize, QFont::Weight weight = QFont::Normal);

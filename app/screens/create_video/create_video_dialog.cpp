@@ -1,0 +1,198 @@
+#include "screens/create_video/create_video_dialog.h"
+
+#include "core/detached_task.h"
+#include "core/json.h"
+#include "core/logging.h"
+#include "screens/create_video/create_video_form.h"
+#include "service/api_client.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quilvo {
+
+namespace {
+
+// A field under its label, as one column.
+QWidget* labelled(const QString& label, QWidget* field, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* caption = new QLabel(label, box);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(themeFont(13, QFont::Medium));
+    caption->setBuddy(field);
+    column->addWidget(caption);
+    column->addWidget(field);
+    return box;
+}
+
+template <size_t N>
+QComboBox* choiceField(const std::array<Choice, N>& choices, int current, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    for (const Choice& choice : choices)
+        combo->addItem(choice.label, choice.value);
+    combo->setCurrentIndex(current);
+    return combo;
+}
+
+} // namespace
+
+CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::optional<QString> cookie,
+                                     Timings timings, QWidget* parent)
+    : QDialog(parent)
+    , m_model(std::move(model))
+    , m_baseUrl(std::move(baseUrl))
+    , m_cookie(std::move(cookie))
+    , m_timings(timings) {
+    setObjectName(QStringLiteral("createVideoDialog"));
+    const QString title = QStringLiteral("Tạo: ") + m_model.title;
+    setWindowTitle(title);
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(12);
+    auto* heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(themeFont(16, QFont::Bold));
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+
+    auto* content = new QWidget(this);
+    content->setFixedWidth(440);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_photo = new QLineEdit(content);
+    m_photo->setObjectName(QStringLiteral("photoUrl"));
+    m_photo->setPlaceholderText(QStringLiteral("https://.../anh.png"));
+    m_photo->setAccessibleName(QStringLiteral("URL ảnh nhân vật"));
+    column->addWidget(labelled(QStringLiteral("URL ảnh nhân vật"), m_photo, content));
+    m_video = new QLineEdit(content);
+    m_video->setObjectName(QStringLiteral("videoUrl"));
+    m_video->setPlaceholderText(QStringLiteral("https://.../mau.mp4"));
+    m_video->setAccessibleName(QStringLiteral("URL video tham chiếu (video nhảy mẫu)"));
+    column->addWidget(labelled(QStringLiteral("URL video tham chiếu (video nhảy mẫu)"), m_video, content));
+
+    auto* choices = new QHBoxLayout;
+    choices->setSpacing(10);
+    m_duration = choiceField(CreateVideoForm::durations(), CreateVideoForm::defaultDuration, content);
+    m_duration->setObjectName(QStringLiteral("duration"));
+    m_duration->setAccessibleDescription(QStringLiteral("Thời lượng"));
+    m_quality = choiceField(CreateVideoForm::qualities(), CreateVideoForm::defaultQuality, content);
+    m_quality->setObjectName(QStringLiteral("quality"));
+    m_quality->setAccessibleDescription(QStringLiteral("Chất lượng"));
+    choices->addWidget(labelled(QStringLiteral("Thời lượng"), m_duration, content), 1);
+    choices->addWidget(labelled(QStringLiteral("Chất lượng"), m_quality, content), 1);
+    column->addLayout(choices);
+
+    m_error = new QLabel(content);
+    m_error->setObjectName(QStringLiteral("createError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setFont(themeFont(13));
+    setTextColor(m_error, colors::error);
+    m_error->hide();
+    column->addWidget(m_error);
+    layout->addWidget(content);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Bỏ"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    m_create = new QPushButton(QStringLiteral("Tạo video"), this);
+    m_create->setObjectName(QStringLiteral("createButton"));
+    m_create->setProperty("primary", true);
+    m_create->setDefault(true);
+    m_create->setMinimumWidth(120);
+    m_spinner = new Spinner(16, 2, colors::accent, m_create); // on the disabled (grey) button
+    m_spinner->hide();
+    connect(m_create, &QPushButton::clicked, this, &CreateVideoDialog::onSubmit);
+    actions->addWidget(m_create);
+    layout->addLayout(actions);
+}
+
+QString CreateVideoDialog::error() const {
+    return m_error->isVisibleTo(const_cast<CreateVideoDialog*>(this)) ? m_error->text() : QString();
+}
+
+QString CreateVideoDialog::durationValue() const {
+    return m_duration->currentData().toString();
+}
+
+QString CreateVideoDialog::qualityValue() const {
+    return m_quality->currentData().toString();
+}
+
+void CreateVideoDialog::onSubmit() {
+    if (m_busy)
+        return;
+    runDetached(submit(), lcScreens(), [self = QPointer<CreateVideoDialog>(this)](const QString& text) {
+        if (self) {
+            self->setBusy(false);
+            self->setError(text);
+        }
+    });
+}
+
+QCoro::Task<> CreateVideoDialog::submit() {
+    if (const auto invalid = CreateVideoForm::validate(m_photo->text(), m_video->text())) {
+        setError(*invalid);
+        co_return;
+    }
+    setBusy(true);
+    setError(QString());
+    const QString photo = m_photo->text().trimmed();
+    const QString video = m_video->text().trimmed();
+    QPointer<CreateVideoDialog> self = this;
+    try {
+        if (!m_model.id)
+            throw std::runtime_error("Mô hình này không có mã (id) hợp lệ.");
+        const ApiClient client(m_baseUrl, m_cookie, m_timings);
+        co_await client.createJob(photo, video, *m_model.id, Json(toStd(qualityValue())),
+                                  Json(toStd(durationValue())));
+        if (!self || !isVisible())
+            co_return; // closed while the job was being created: nothing more to say
+        accept();
+    } catch (const ApiError& failure) {
+        if (!self)
+            co_return;
+        setBusy(false);
+        setError(failure.message);
+    } catch (const std::exception& failure) {
+        if (!self)
+            co_return;
+        setBusy(false);
+        setError(QString::fromUtf8(failure.what()));
+    }
+}
+
+void CreateVideoDialog::setBusy(bool busy) {
+    m_busy = busy;
+    m_create->setEnabled(!busy);
+    m_create->setText(busy ? QString() : QStringLiteral("Tạo video"));
+    m_create->setAccessibleName(busy ? QStringLiteral("Đang tạo video…") : QStringLiteral("Tạo video"));
+    m_spinner->move((m_create->width() - m_spinner->width()) / 2,
+                    (m_create->height() - m_spinner->height()) / 2);
+    m_spinner->setVisible(busy);
+}
+
+void CreateVideoDialog::setError(const QString& text) {
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+} // namespace quilvo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/timings.h"
+#include "service/model_record.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quilvo {
+
+class Spinner;
+
+// "Tạo: <model>": the two addresses, the duration and the quality; "Tạo video" submits a job with
+// createJob and closes with Accepted once it is created; "Bỏ" or Escape closes with Rejected at
+// any time. Failures stay in the dialog, in red, with everything entered kept.
+class CreateVideoDialog : public QDialog {
+    Q_OBJECT
+public:
+    CreateVideoDialog(ModelRecord model, QString baseUrl, std::optional<QString> cookie, Timings timings,
+                      QWidget* parent = nullptr);
+
+    bool busy() const { return m_busy; }
+    QString error() const;
+    QString durationValue() const;
+    QString qualityValue() const;
+
+private:
+    void onSubmit();
+    QCoro::Task<> submit();
+    void setBusy(bool busy);
+    void setError(const QString& text);
+
+    ModelRecord m_model;
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    Timings m_timings;
+    bool m_busy = false;
+    QLineEdit* m_photo = nullptr;
+    QLineEdit* m_video = nullptr;
+    QComboBox* m_duration = nullptr;
+    QComboBox* m_quality = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_create = nullptr;
+    Spinner* m_spinner = nullptr;
+};
+
+} // namespace quilvo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quilvo {
+
+// Plain text wrapped over at most `maxLines` lines, the last one cut with an ellipsis when the
+// text is longer. The line height is `lineHeight` times the font's.
+class ElidedText : public QWidget {
+    Q_OBJECT
+public:
+    ElidedText(QString text, int maxLines, qreal lineHeight, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    // The lines as drawn at the current width (the last one elided when cut).
+    QStringList visibleLines() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList linesFor(int width) const;
+
+    QString m_text;
+    int m_maxLines;
+    qreal m_lineHeight;
+};
+
+} // namespace quilvo

@@ -1,0 +1,259 @@
+// The models tab against the fake service: its views, the cards, the grid's shape, reloads and
+// the retry schedule, and the way to the create-video dialog.
+
+#include "fake_service.h"
+#include "screens/create_video/create_video_dialog.h"
+#include "screens/models/card_grid.h"
+#include "screens/models/model_card.h"
+#include "screens/models/models_tab.h"
+#include "service/connectivity_monitor.h"
+#include "service/observe_load.h"
+#include "service/retry_backoff.h"
+#include "service/settings_store.h"
+#include "test_context.h"
+#include "ui/message_bar.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace std::chrono_literals;
+using quilvo::test::FakeResponse;
+using quilvo::test::FakeService;
+using quilvo::test::q;
+
+class TestModelsTab : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<ConnectivityMonitor> m_monitor;
+    std::unique_ptr<QWidget> m_window; // stands in for the program's window, with its message bar
+    MessageBar* m_bar = nullptr;
+
+    // The tab in a window of this width, as the home shell would place it.
+    ModelsTab* openTab(std::optional<QString> cookie = QStringLiteral("tok.en"), int width = 1180,
+                       QString baseUrl = {}, Timings timings = quilvo::test::shortTimings()) {
+        m_window = std::make_unique<QWidget>();
+        applyTheme(m_window.get());
+        auto* layout = new QVBoxLayout(m_window.get());
+        auto* tab = new ModelsTab(*m_monitor, timings, baseUrl.isEmpty() ? m_service->baseUrl() : baseUrl,
+                                  std::move(cookie), m_window.get());
+        layout->addWidget(tab);
+        m_bar = new MessageBar(timings.messageBar, m_window.get());
+        m_window->resize(width, 760);
+        m_window->show();
+        return tab;
+    }
+    static QList<ModelCard*> cards(ModelsTab* tab) {
+        QList<ModelCard*> all;
+        for (QWidget* cell : tab->grid()->cells())
+            all << qobject_cast<ModelCard*>(cell);
+        return all;
+    }
+    QString message() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
+
+private slots:
+    void init() {
+        m_service = std::make_unique<FakeService>();
+        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<SettingsStore>(
+            quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), QString());
+        m_monitor = std::make_unique<ConnectivityMonitor>(*m_settings, quilvo::test::shortTimings(), nullptr);
+    }
+
+    void cleanup() {
+        m_window.reset();
+        QTRY_COMPARE(m_service->openConnections(), 0);
+        m_monitor.reset();
+    }
+
+    void cardsFollowTheAnswer() {
+        m_service->on(
+            "GET", "/api/models",
+            FakeResponse::json(200, q("[{'id':1,'title':'Nhảy','desc':'Mô tả dài','cost':12.7,'active':true,"
+                                      "'label':'Mới','engine':'Wan','cats':['Nhảy','','HD']},"
+                                      "{'id':2,'title':'','label':'','engine':'','cats':[]},"
+                                      "'not an object']")));
+        ModelsTab* tab = openTab();
+        QCOMPARE(tab->view(), ModelsTab::View::busy);
+        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        const auto all = cards(tab);
+        QCOMPARE(all.size(), 3);
+
+        QCOMPARE(all[0]->findChild<QLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Nhảy"));
+        QCOMPARE(all[0]->findChild<QLabel*>(QStringLiteral("costPill"))->text(), QStringLiteral("12 credit"));
+        QCOMPARE(all[0]->pillTexts(), (QStringList{"Mới", "Wan", "Nhảy", "HD"}));
+        QVERIFY(all[0]->findChild<QWidget*>(QStringLiteral("cardDescription")));
+        QCOMPARE(all[0]->opacity(), 1.0);
+
+        // Empty texts give no pills and no description; without "active" the model is paused.
+        QCOMPARE(all[1]->findChild<QLabel*>(QStringLiteral("cardTitle"))->text(),
+                 QStringLiteral("(không có tên)"));
+        QCOMPARE(all[1]->pillTexts(), QStringList{"Tạm tắt"});
+        QVERIFY(!all[1]->findChild<QWidget*>(QStringLiteral("cardDescription")));
+        QCOMPARE(all[1]->opacity(), 0.55);
+
+        QCOMPARE(all[2]->findChild<QLabel*>(QStringLiteral("costPill"))->text(), QStringLiteral("0 credit"));
+        QCOMPARE(all[2]->pillTexts(), QStringList{"Tạm tắt"});
+        QVERIFY(m_monitor->online());
+    }
+
+    void viewsForEmptyAndFailedLoads() {
+        m_service->on("GET", "/api/models", FakeResponse::json(200, "[]"));
+        ModelsTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), ModelsTab::View::empty);
+        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsEmpty"))->text(),
+                 QStringLiteral("Chưa có mô hình nào."));
+
+        m_service->on("GET", "/api/models", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
+        tab->manualReload();
+        QTRY_COMPARE(tab->view(), ModelsTab::View::error);
+        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsError"))->text(),
+                 QStringLiteral("Máy chủ bận"));
+        QVERIFY(!tab->backoff().hasPendingRetry()); // not a lost connection: no automatic retry
+        QVERIFY(m_monitor->online());
+
+        m_service->on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1,'active':true}]")));
+        tab->findChild<QPushButton*>(QStringLiteral("modelsRetry"))->click();
+        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QCOMPARE(m_service->count("GET", "/api/models"), 3);
+    }
+
+    void gridShapeFollowsTheWindowWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("900: one column") << 900 << 1 << 2.2;
+        QTest::newRow("901: two columns") << 901 << 2 << 2.6;
+        QTest::newRow("1180") << 1180 << 2 << 2.6;
+    }
+
+    void gridShapeFollowsTheWindowWidth() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(double, ratio);
+        m_service->on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1},{'id':2},{'id':3}]")));
+        ModelsTab* tab = openTab(QStringLiteral("tok.en"), 700);
+        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        m_window->resize(width, 760); // recomputed on resize
+        QTRY_COMPARE(tab->grid()->shape().columns, columns);
+        const auto all = cards(tab);
+        QTRY_VERIFY(all[0]->width() > 100);
+        QVERIFY(std::abs(double(all[0]->width()) / all[0]->height() - ratio) < 0.02);
+        // Same row or the next, 14 px apart.
+        if (columns == 2) {
+            QCOMPARE(all[1]->x() - all[0]->geometry().right() - 1, CardGrid::gap);
+            QCOMPARE(all[1]->y(), all[0]->y());
+        } else {
+            QCOMPARE(all[1]->y() - all[0]->geometry().bottom() - 1, CardGrid::gap);
+        }
+        const ModelCard* above = all[columns == 2 ? 0 : 1];
+        QCOMPARE(all[2]->y() - above->geometry().bottom() - 1, CardGrid::gap);
+    }
+
+    void lostConnectionRetriesFiveTimesThenStops() {
+        Timings timings = quilvo::test::shortTimings();
+        timings.retrySchedule = {20ms, 20ms, 20ms, 20ms, 20ms};
+        timings.messageBar = 60s; // keep each message readable
+        // Nothing listens there: every load fails for lack of connection.
+        ModelsTab* tab =
+            openTab(QStringLiteral("tok.en"), 1180, QStringLiteral("http://127.0.0.1:1"), timings);
+        QStringList messages;
+        connect(tab, &ModelsTab::viewChanged, this, [&](ModelsTab::View view) {
+            if (view == ModelsTab::View::error)
+                QTimer::singleShot(0, this, [&] { messages << message(); });
+        });
+        QTRY_COMPARE(tab->loadsStarted(), 6);
+        QTRY_COMPARE(messages.size(), 6);
+        QVERIFY(!tab->backoff().hasPendingRetry());
+        QCOMPARE(tab->backoff().attempts(), 5);
+        QVERIFY(!m_monitor->online());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(messages[i], retryMessage(20ms, i + 1));
+        QCOMPARE(messages[5], messages[4]); // the sixth failure says nothing new
+        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsError"))->text(),
+                 QStringLiteral("Không kết nối được tới máy chủ"));
+
+        // "Thử lại" starts the count again.
+        messages.clear();
+        tab->findChild<QPushButton*>(QStringLiteral("modelsRetry"))->click();
+        QCOMPARE(tab->backoff().attempts(), 0);
+        QTRY_VERIFY(!messages.isEmpty());
+        QCOMPARE(messages[0], retryMessage(20ms, 1));
+    }
+
+    void aClosedTabRetriesNothing() {
+        Timings timings = quilvo::test::shortTimings();
+        timings.retrySchedule = {30ms, 30ms, 30ms, 30ms, 30ms};
+        FakeResponse cut; // no status line at all: a lost connection
+        cut.raw = "garbage\r\n\r\n";
+        m_service->on("GET", "/api/models", cut);
+        ModelsTab* tab = openTab(QStringLiteral("tok.en"), 1180, {}, timings);
+        QTRY_VERIFY(tab->backoff().hasPendingRetry());
+        const int loads = m_service->count("GET", "/api/models");
+        delete tab;
+        QTest::qWait(100); // past the schedule: nothing may run for the closed tab
+        QCOMPARE(m_service->count("GET", "/api/models"), loads);
+    }
+
+    void pullingPastTheTopReloads() {
+        m_service->on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1},{'id':2}]")));
+        ModelsTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        auto* area = tab->findChild<QScrollArea*>(QStringLiteral("modelsScroll"));
+        const QPoint at = area->viewport()->rect().center();
+        auto wheel = [&](int delta) {
+            QWheelEvent event(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(area->viewport(), &event);
+        };
+        QTRY_COMPARE(area->verticalScrollBar()->maximum(), 0); // one row: nothing to scroll once laid out
+        wheel(-120);                                           // down: nothing
+        wheel(120);                                            // one notch past the top: not yet
+        QCOMPARE(tab->loadsStarted(), 1);
+        wheel(120);
+        QCOMPARE(tab->loadsStarted(), 2);
+        QCOMPARE(tab->view(), ModelsTab::View::busy);
+        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+    }
+
+    void aCardOpensTheDialogOnlyWithASession() {
+        m_service->on("GET", "/api/models",
+                      FakeResponse::json(200, q("[{'id':4,'title':'Nhảy','active':false}]")));
+        m_service->on("POST", "/api/dev/v1/create", FakeResponse::json(200, q("{'jobId':9}")));
+
+        ModelsTab* signedOut = openTab(std::nullopt);
+        QTRY_COMPARE(signedOut->view(), ModelsTab::View::grid);
+        cards(signedOut)[0]->click();
+        QCOMPARE(message(), QStringLiteral("Đăng nhập để tạo video"));
+        QVERIFY(!signedOut->findChild<CreateVideoDialog*>());
+
+        // Signed in: the keyboard reaches the paused card and opens its dialog.
+        ModelsTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        ModelCard* card = cards(tab)[0];
+        card->setFocus();
+        QTest::keyClick(card, Qt::Key_Return);
+        QPointer<CreateVideoDialog> dialog;
+        QTRY_VERIFY((dialog = tab->findChild<CreateVideoDialog*>()));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Tạo: Nhảy"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("photoUrl"))->setText(QStringLiteral("https://x/a.png"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("videoUrl"))->setText(QStringLiteral("https://x/m.mp4"));
+        dialog->findChild<QPushButton*>(QStringLiteral("createButton"))->click();
+        QTRY_VERIFY(!dialog); // closed and released
+        QCOMPARE(message(), QStringLiteral("Đã tạo job — xem ở tab Video của tôi"));
+        QVERIFY(m_service->requests().constLast().body.contains("\"modelId\":4"));
+    }
+};
+
+QTEST_MAIN(TestModelsTab)
+#include "tst_models_tab.moc"
