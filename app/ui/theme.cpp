@@ -98,7 +98,8 @@ QProgressBar {
 QProgressBar::chunk { background: #4F46E5; border-radius: 2px; }
 QToolTip { background: #111827; color: #FFFFFF; border: none; padding: 4px 8px; }
 QDialog { background: #FFFFFF; }
-QComboBox::drop-down { border: none; background: transparent; width: 26px; }
+QComboBox::drop-down { border: none; background: transparent; width: 28px; }
+QComboBox::down-arrow { image: url(:/icons/keyboard_arrow_down.svg); width: 18px; height: 18px; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QWidget#headerBar { background: #FFFFFF; border-bottom: 1px solid #E5E7EB; }

@@ -16,6 +16,7 @@
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -142,10 +143,20 @@ void ModelsTab::showError(const QString& text) {
     connect(retry, &QPushButton::clicked, this, &ModelsTab::manualReload);
     column->addWidget(retry, 0, Qt::AlignHCenter);
 
+    // As wide as the tab allows, up to 420 px, in the middle of it.
     auto* panel = new Panel(inner, 24);
     panel->setMaximumWidth(420);
-    auto* box = centred(panel, this);
-    box->layout()->setContentsMargins(24, 24, 24, 24);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* box = new QWidget(this);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(24, 24, 24, 24);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(panel, 100);
+    row->addStretch(1);
+    rows->addStretch();
+    rows->addLayout(row);
+    rows->addStretch();
     setContent(box, View::error);
 }
 
