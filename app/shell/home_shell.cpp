@@ -1,6 +1,7 @@
 #include "shell/home_shell.h"
 
 #include "screens/models/models_tab.h"
+#include "screens/videos/videos_tab.h"
 
 #include "shell/app_context.h"
 #include "shell/connectivity_chip.h"
@@ -109,6 +110,9 @@ void HomeShell::showPage() {
 QWidget* HomeShell::createPage(int tab) {
     if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("models"))
         return new ModelsTab(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
+    if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("videos"))
+        return new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl, m_cookie,
+                             this);
     // The other tabs' screens are not built yet; each shows an honest placeholder.
     return new EmptyState(QLatin1String(tabs()[size_t(tab)].icon), tabs()[size_t(tab)].label,
                           QStringLiteral("Màn hình này đang được xây dựng."), nullptr, this);

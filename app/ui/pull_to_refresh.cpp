@@ -1,4 +1,4 @@
-#include "screens/models/pull_to_refresh.h"
+#include "ui/pull_to_refresh.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

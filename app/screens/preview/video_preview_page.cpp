@@ -1,0 +1,208 @@
+#include "screens/preview/video_preview_page.h"
+
+#include "core/detached_task.h"
+#include "core/logging.h"
+#include "platform/video_player.h"
+#include "ui/elided_text.h"
+#include "ui/icons.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace quilvo {
+
+namespace {
+
+constexpr int margin = 28;
+
+QToolButton* barButton(const QString& icon, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(themedIcon(icon, Qt::white, 26));
+    button->setIconSize(QSize(26, 26));
+    button->setAutoRaise(true);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+// The bar's background: black at 54 %.
+class ControlBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 138));
+    }
+};
+
+} // namespace
+
+VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAddress, QString title,
+                                   QString cookie, QWidget* window)
+    : QWidget(window) {
+    setObjectName(QStringLiteral("videoPreview"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(window->rect());
+    window->installEventFilter(this); // follow the window's size
+
+    m_page = new QWidget(this);
+    m_page->setObjectName(QStringLiteral("previewPage"));
+    m_page->setAttribute(Qt::WA_StyledBackground);
+    m_page->setStyleSheet(QStringLiteral("QWidget#previewPage { background: black; }"));
+    m_page->setGeometry(pageRect());
+    auto* column = new QVBoxLayout(m_page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* centre = new QWidget(m_page);
+    m_centre = new QStackedLayout(centre);
+    auto* busy = new QWidget(centre);
+    auto* busyLayout = new QVBoxLayout(busy);
+    busyLayout->addWidget(new Spinner(36, 3, Qt::white, busy), 0, Qt::AlignCenter);
+    m_centre->addWidget(busy);
+    m_error = new QLabel(centre);
+    m_error->setObjectName(QStringLiteral("previewError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setFont(themeFont(13));
+    m_error->setContentsMargins(margin, margin, margin, margin);
+    setTextColor(m_error, QColor(255, 255, 255, 179));
+    m_centre->addWidget(m_error);
+    column->addWidget(centre, 1);
+
+    auto* bar = new ControlBar(m_page);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 8, 14, 8);
+    auto* titleText = new ElidedText(title, 2, 1.3, bar);
+    titleText->setObjectName(QStringLiteral("previewTitle"));
+    titleText->setFont(themeFont(14));
+    QPalette white = titleText->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    titleText->setPalette(white);
+    row->addWidget(titleText, 1);
+    m_playPause = barButton(QStringLiteral("play_arrow"), QStringLiteral("Phát / tạm dừng"), bar);
+    m_playPause->setObjectName(QStringLiteral("playPause"));
+    connect(m_playPause, &QToolButton::clicked, this, &VideoPreviewPage::togglePlay);
+    row->addWidget(m_playPause);
+    auto* close = barButton(QStringLiteral("close"), QStringLiteral("Đóng"), bar);
+    close->setObjectName(QStringLiteral("closePreview"));
+    connect(close, &QToolButton::clicked, this, &VideoPreviewPage::closePage);
+    row->addWidget(close);
+    column->addWidget(bar);
+
+    show();
+    raise();
+    setFocus();
+    runDetached(start(players, std::move(videoAddress), std::move(cookie)), lcScreens(),
+                [self = QPointer<VideoPreviewPage>(this)](const QString& text) {
+                    if (self && !self->m_closing) {
+                        self->m_error->setText(QStringLiteral("Không phát được video: ") + text);
+                        self->setState(State::failed);
+                    }
+                });
+}
+
+VideoPreviewPage::~VideoPreviewPage() {
+    m_player.reset(); // released, also while it is still starting
+}
+
+QCoro::Task<> VideoPreviewPage::start(VideoPlayerFactory* players, QString address, QString cookie) {
+    QPointer<VideoPreviewPage> self = this;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        throw std::runtime_error(
+            QStringLiteral("địa chỉ video không hợp lệ (%1)").arg(address).toStdString());
+    if (!players)
+        throw std::runtime_error("máy này không có trình phát video");
+    // Exactly one header, the cookie as given, also when it is empty.
+    m_player = players->create(url, {{QByteArray("Cookie"), QByteArray("quilvo_auth=") + cookie.toUtf8()}});
+    VideoPlayer* player = m_player.get();
+    co_await player->initialise();
+    if (!self || m_closing)
+        co_return;
+    QWidget* picture = player->pictureView();
+    picture->setParent(m_centre->parentWidget());
+    m_centre->addWidget(picture);
+    m_centre->setCurrentWidget(picture);
+    player->play();
+    setState(State::playing);
+}
+
+QString VideoPreviewPage::errorText() const {
+    return m_state == State::failed ? m_error->text() : QString();
+}
+
+void VideoPreviewPage::togglePlay() {
+    if (!m_player || m_state == State::starting || m_state == State::failed)
+        return;
+    if (m_player->isPlaying()) {
+        m_player->pause();
+        setState(State::paused);
+    } else {
+        m_player->play();
+        setState(State::playing);
+    }
+}
+
+void VideoPreviewPage::setState(State state) {
+    m_state = state;
+    if (state == State::failed)
+        m_centre->setCurrentWidget(m_error);
+    m_playPause->setIcon(themedIcon(
+        state == State::playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), Qt::white, 26));
+}
+
+void VideoPreviewPage::closePage() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_player.reset();
+    emit closed();
+    close(); // deletes the page
+}
+
+QRect VideoPreviewPage::pageRect() const {
+    return rect().adjusted(margin, margin, -margin, -margin);
+}
+
+void VideoPreviewPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 90)); // the window behind, dimmed
+}
+
+void VideoPreviewPage::mousePressEvent(QMouseEvent* event) {
+    if (!pageRect().contains(event->position().toPoint()))
+        closePage();
+}
+
+void VideoPreviewPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        closePage();
+    else if (event->key() == Qt::Key_Space)
+        togglePlay();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool VideoPreviewPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        m_page->setGeometry(pageRect());
+    }
+    return false;
+}
+
+} // namespace quilvo

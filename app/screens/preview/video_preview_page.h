@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+
+namespace quilvo {
+
+class VideoPlayer;
+class VideoPlayerFactory;
+
+// Plays one finished video over the whole window: a black page 28 px from the window's edges,
+// the picture in the middle and a bar with the title, play/pause and close along the bottom.
+// A click outside the page or Escape closes it, Space plays or pauses. Closing releases the
+// player, also while it is still starting.
+class VideoPreviewPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { starting, playing, paused, failed };
+
+    // Covers `window`; shown at once.
+    VideoPreviewPage(VideoPlayerFactory* players, QString videoAddress, QString title, QString cookie,
+                     QWidget* window);
+    ~VideoPreviewPage() override;
+
+    State state() const { return m_state; }
+    QString errorText() const;
+    void togglePlay();
+
+signals:
+    void closed();
+
+public slots:
+    void closePage();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<> start(VideoPlayerFactory* players, QString address, QString cookie);
+    QRect pageRect() const;
+    void setState(State state);
+
+    std::unique_ptr<VideoPlayer> m_player;
+    State m_state = State::starting;
+    QWidget* m_page = nullptr;
+    QStackedLayout* m_centre = nullptr;
+    QLabel* m_error = nullptr;
+    QToolButton* m_playPause = nullptr;
+    bool m_closing = false;
+};
+
+} // namespace quilvo

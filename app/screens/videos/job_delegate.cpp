@@ -1,0 +1,157 @@
+#include "screens/videos/job_delegate.h"
+
+#include "screens/videos/job_list_model.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace quilvo {
+
+namespace {
+
+constexpr int actionSize = 34;
+constexpr int actionGap = 4;
+
+QRect cardRect(const QRect& rowRect) {
+    return rowRect.adjusted(0, 0, -1, -JobDelegate::rowGap - 1);
+}
+
+} // namespace
+
+QString JobDelegate::tooltip(Action action) {
+    switch (action) {
+    case Action::watch:
+        return QStringLiteral("Xem trong app");
+    case Action::save:
+        return QStringLiteral("Tải về máy");
+    case Action::share:
+        return QStringLiteral("Copy link chia sẻ");
+    }
+    return {};
+}
+
+QRect JobDelegate::actionRect(const QRect& rowRect, Action action) {
+    const QRect card = cardRect(rowRect);
+    const int fromRight = 3 - int(action); // watch, save, share from left to right
+    const int right = card.right() - 14 - (fromRight - 1) * (actionSize + actionGap);
+    return {right - actionSize + 1, card.center().y() - actionSize / 2, actionSize, actionSize};
+}
+
+std::optional<JobDelegate::Action> JobDelegate::actionAt(const QRect& rowRect, const QPoint& pos) {
+    for (Action action : {Action::watch, Action::save, Action::share})
+        if (actionRect(rowRect, action).contains(pos))
+            return action;
+    return std::nullopt;
+}
+
+QSize JobDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), rowHeight + rowGap};
+}
+
+void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = cardRect(option.rect);
+    const bool done = index.data(JobListModel::DoneRole).toBool();
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool focused = option.state & QStyle::State_HasFocus;
+
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    painter->fillPath(shape, selected          ? colors::accentPale
+                             : hovered && done ? colors::hoverGrey
+                                               : QColor(Qt::white));
+    painter->setPen(QPen(focused ? colors::focusRing : colors::border, focused ? 2 : 1));
+    painter->drawPath(shape);
+
+    // Status mark.
+    const QRect mark(card.left() + 18, card.center().y() - 11, 22, 22);
+    if (index.data(JobListModel::InProgressRole).toBool()) {
+        QPen pen(colors::accent, 2);
+        pen.setCapStyle(Qt::RoundCap);
+        painter->setPen(pen);
+        painter->drawArc(QRectF(mark).adjusted(1.5, 1.5, -1.5, -1.5), -m_angle * 16, 270 * 16);
+    } else if (done) {
+        painter->drawPixmap(mark, iconPixmap(QStringLiteral("check_circle"), colors::online, 22));
+    } else {
+        painter->drawPixmap(mark, iconPixmap(QStringLiteral("cancel"), colors::secondaryText, 22));
+    }
+
+    // Title and subtitle, one line each.
+    const int textLeft = mark.right() + 16;
+    const int textRight = done ? actionRect(option.rect, Action::watch).left() - 12 : card.right() - 18;
+    const int textWidth = std::max(0, textRight - textLeft);
+    QFont titleFont = themeFont(14, QFont::Bold);
+    painter->setFont(titleFont);
+    painter->setPen(colors::strongText);
+    const QFontMetrics titleMetrics(titleFont);
+    painter->drawText(
+        QRect(textLeft, card.top() + 15, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+    const QFont subtitleFont = themeFont(12);
+    painter->setFont(subtitleFont);
+    painter->setPen(colors::secondaryText);
+    const QFontMetrics subtitleMetrics(subtitleFont);
+    painter->drawText(
+        QRect(textLeft, card.bottom() - 14 - subtitleMetrics.height(), textWidth, subtitleMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        subtitleMetrics.elidedText(index.data(JobListModel::SubtitleRole).toString(), Qt::ElideRight,
+                                   textWidth));
+
+    if (done) {
+        const QPoint mouse = option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+        for (Action action : {Action::watch, Action::save, Action::share}) {
+            const QRect button = actionRect(option.rect, action);
+            if (hovered && button.contains(mouse)) {
+                QPainterPath round;
+                round.addRoundedRect(QRectF(button), 10, 10);
+                painter->fillPath(round, colors::accentPale);
+            }
+            const QString icon = action == Action::watch  ? QStringLiteral("play_arrow")
+                                 : action == Action::save ? QStringLiteral("download")
+                                                          : QStringLiteral("share");
+            const QColor colour = action == Action::watch ? colors::accent : colors::secondaryText;
+            painter->drawPixmap(button.center().x() - 11, button.center().y() - 11,
+                                iconPixmap(icon, colour, 22));
+        }
+    }
+    painter->restore();
+}
+
+bool JobDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !index.data(JobListModel::DoneRole).toBool())
+        return false;
+    if (!cardRect(option.rect).contains(mouse->position().toPoint()))
+        return false;
+    if (const auto action = actionAt(option.rect, mouse->position().toPoint()))
+        emit actionTriggered(index, *action);
+    else
+        emit rowActivated(index);
+    return true;
+}
+
+bool JobDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.data(JobListModel::DoneRole).toBool()) {
+        if (const auto action = actionAt(option.rect, event->pos())) {
+            QToolTip::showText(event->globalPos(), tooltip(*action), view, actionRect(option.rect, *action));
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return true;
+}
+
+} // namespace quilvo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <optional>
+
+namespace quilvo {
+
+// Paints a job as a card: the status mark (a turning arc while the job is in progress, a green
+// check when done, a grey cancel mark otherwise), the title and subtitle on one line each, and
+// for a finished job the three actions "Xem trong app", "Tải về máy" and "Copy link chia sẻ".
+// Rows are 10 px apart. A click on an action or on a finished job's row is reported.
+class JobDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Action { watch, save, share };
+    static constexpr int rowHeight = 72;
+    static constexpr int rowGap = 10;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QString tooltip(Action action);
+    // The action whose button lies under `pos` in a row drawn in `rowRect`.
+    static std::optional<Action> actionAt(const QRect& rowRect, const QPoint& pos);
+    static QRect actionRect(const QRect& rowRect, Action action);
+
+    // The turning arc's angle, advanced by the list while jobs are in progress.
+    void setSpinnerAngle(int degrees) { m_angle = degrees; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+signals:
+    void actionTriggered(const QModelIndex& index, JobDelegate::Action action);
+    void rowActivated(const QModelIndex& index);
+
+private:
+    int m_angle = 0;
+};
+
+} // namespace quilvo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "service/job_record.h"
+
+#include <QAbstractListModel>
+#include <QSortFilterProxyModel>
+#include <vector>
+
+namespace quilvo {
+
+// The jobs of the videos list, in the service's order.
+class JobListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { StatusRole = Qt::UserRole + 1, SubtitleRole, DoneRole, InProgressRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const std::vector<JobRecord>& jobs() const { return m_jobs; }
+    const JobRecord& job(int row) const { return m_jobs[size_t(row)]; }
+
+    // Takes the new list by changing only what differs: rows are updated, inserted and removed in
+    // place (never a reset), matched by job id, so a view keeps its scroll position, selection,
+    // hover and focus.
+    void replace(std::vector<JobRecord> jobs);
+
+private:
+    std::vector<JobRecord> m_jobs;
+};
+
+// The jobs whose model title or status code contains the search text (trimmed, any case).
+class JobFilterModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit JobFilterModel(JobListModel* source, QObject* parent = nullptr);
+    void setSearchText(const QString& text);
+    QString query() const { return m_query; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    JobListModel* m_source;
+    QString m_query;
+};
+
+} // namespace quilvo

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/timings.h"
+#include "platform/platform_services.h"
+#include "service/job_record.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QLabel;
+class QListView;
+class QStackedLayout;
+
+namespace quilvo {
+
+class ConnectivityMonitor;
+class JobDelegate;
+class JobFilterModel;
+class JobListModel;
+class RetryBackoff;
+class VideoPreviewPage;
+
+// The "Video của tôi" tab: the user's jobs with their status, searchable, refreshed every few
+// seconds while any is still being made, with watch, save and share for finished ones.
+class VideosTab : public QWidget {
+    Q_OBJECT
+public:
+    enum class View { busy, error, empty, list };
+
+    VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServices platform, QString baseUrl,
+              std::optional<QString> cookie, QWidget* parent = nullptr);
+    ~VideosTab() override;
+
+    View view() const { return m_view; }
+    RetryBackoff& backoff() const { return *m_backoff; }
+    bool refreshing() const { return m_refresh.isActive(); }
+    int loadsStarted() const { return m_loads; }
+    JobListModel* jobs() const { return m_model; }
+    QListView* list() const { return m_list; }
+    // Jobs shown after the search.
+    int shownCount() const;
+    VideoPreviewPage* preview() const;
+
+    void reload();
+    void setSearchText(const QString& text);
+    void watch(const JobRecord& job);
+    void save(const JobRecord& job);
+    void share(const JobRecord& job);
+
+signals:
+    void viewChanged(VideosTab::View view);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void load();
+    QCoro::Task<> loadJobs(int generation);
+    QCoro::Task<> tick();
+    QCoro::Task<> shareLink(QString jobId);
+    void decideRefresh();
+    void showJobs(std::vector<JobRecord> jobs);
+    void showError(const QString& text);
+    void setView(View view);
+    void updateNoMatch();
+    void showMenu(const QModelIndex& index, const QPoint& globalPos);
+    const JobRecord* jobAt(const QModelIndex& proxyIndex) const;
+
+    ConnectivityMonitor& m_monitor;
+    Timings m_timings;
+    PlatformServices m_platform;
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    RetryBackoff* m_backoff = nullptr;
+    QTimer m_refresh;
+    QTimer m_spin;
+    int m_angle = 0;
+    int m_loads = 0;
+    View m_view = View::busy;
+
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_busyPage = nullptr;
+    QWidget* m_errorPage = nullptr;
+    QWidget* m_emptyPage = nullptr;
+    QWidget* m_listPage = nullptr;
+    QLineEdit* m_search = nullptr;
+    QListView* m_list = nullptr;
+    QLabel* m_noMatch = nullptr;
+    JobListModel* m_model = nullptr;
+    JobFilterModel* m_filter = nullptr;
+    JobDelegate* m_delegate = nullptr;
+    QPointer<VideoPreviewPage> m_preview;
+};
+
+// Saves a video: downloads it, asks where, writes it; every step's message goes to `say`, which
+// may do nothing (a download replayed from the offline queue after its tab has closed).
+QCoro::Task<> saveVideo(QString address, QString cookie, Millis limit, SaveFileDialog* dialogs,
+                        std::function<void(const QString&)> say);
+
+} // namespace quilvo

@@ -1,0 +1,82 @@
+#include "service/job_record.h"
+
+#include "core/json.h"
+
+namespace quilvo {
+
+namespace {
+
+std::optional<QString> text(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    return toQString(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+} // namespace
+
+JobRecord JobRecord::fromJson(const Json& value) {
+    JobRecord job;
+    if (!value.is_object())
+        return job;
+    job.id = text(value, "id").value_or(QString());
+    job.status = text(value, "status").value_or(QString());
+    job.statusLabel = text(value, "statusLabel");
+    job.modelTitle = text(value, "modelTitle");
+    if (const auto created = text(value, "createdAt"))
+        job.createdAt = parseJobTime(*created);
+    return job;
+}
+
+QString JobRecord::subtitle() const {
+    QString line = statusLabel ? *statusLabel : status;
+    line += QStringLiteral(" · ");
+    if (createdAt)
+        line += formatJobTime(*createdAt);
+    return line;
+}
+
+bool JobRecord::matches(const QString& query) const {
+    if (query.isEmpty())
+        return true;
+    return (modelTitle && modelTitle->toLower().contains(query)) || status.toLower().contains(query);
+}
+
+QString videoAddress(const QString& baseUrl, const QString& jobId) {
+    return baseUrl + QStringLiteral("/v/") + jobId;
+}
+
+QString formatJobTime(const QDateTime& time) {
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return QStringLiteral("%1/%2 %3:%4")
+        .arg(date.day())
+        .arg(date.month())
+        .arg(clock.hour())
+        .arg(clock.minute(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDateTime> parseJobTime(const QString& text) {
+    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toLocalTime();
+}
+
+std::vector<JobRecord> readJobs(const Json& answer) {
+    std::vector<JobRecord> jobs;
+    if (!answer.is_array())
+        return jobs;
+    jobs.reserve(answer.size());
+    for (const Json& element : answer)
+        jobs.push_back(JobRecord::fromJson(element));
+    return jobs;
+}
+
+bool anyInProgress(const std::vector<JobRecord>& jobs) {
+    return std::any_of(jobs.begin(), jobs.end(), [](const JobRecord& job) { return job.inProgress(); });
+}
+
+} // namespace quilvo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/json_fwd.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace quilvo {
+
+// One video job of the videos list, read tolerantly from one element of the answer of fetchJobs.
+// Every member is turned into text (a JSON text as it is, any other value as its JSON form);
+// null or missing gives none, and an element that is not an object has no members at all.
+struct JobRecord {
+    QString id;
+    QString status; // the code: "pending", "processing", "done", or anything else
+    std::optional<QString> statusLabel;
+    std::optional<QString> modelTitle;
+    std::optional<QDateTime> createdAt; // local time; none when missing or unreadable
+
+    static JobRecord fromJson(const Json& value);
+
+    bool inProgress() const {
+        return status == QLatin1String("pending") || status == QLatin1String("processing");
+    }
+    bool done() const { return status == QLatin1String("done"); }
+    // "Video" when the job has no model title.
+    QString title() const { return modelTitle ? *modelTitle : QStringLiteral("Video"); }
+    // The status label (the code when there is none), " · ", and the creation time when known.
+    QString subtitle() const;
+    // Whether the model title or the raw status code contains `query` (already trimmed and in
+    // lower case); an empty query matches every job.
+    bool matches(const QString& query) const;
+
+    bool operator==(const JobRecord& other) const = default;
+};
+
+// The video address of a job: the base URL, "/v/" and the id, joined as they are.
+QString videoAddress(const QString& baseUrl, const QString& jobId);
+
+// "5/3 9:07": day and month without leading zeros, the hour 0 to 23, two-digit minutes.
+QString formatJobTime(const QDateTime& time);
+// An ISO-8601 date and time; without a zone it is local time, with one it is moved to local time.
+std::optional<QDateTime> parseJobTime(const QString& text);
+
+// Every element of a JSON array, in order; anything else gives no jobs.
+std::vector<JobRecord> readJobs(const Json& answer);
+bool anyInProgress(const std::vector<JobRecord>& jobs);
+
+} // namespace quilvo

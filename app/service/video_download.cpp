@@ -1,0 +1,106 @@
+#include "service/video_download.h"
+
+#include "service/api_client.h"
+#include "service/http_exchange.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QTimer>
+#include <stdexcept>
+
+namespace quilvo {
+
+namespace {
+
+constexpr qint64 chunkBytes = 1024 * 1024;
+
+[[noreturn]] void fail(const QString& reason) {
+    throw std::runtime_error(reason.toStdString());
+}
+
+} // namespace
+
+QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis limit) {
+    DownloadedVideo video;
+    video.file =
+        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quilvo-video-XXXXXX.mp4"));
+    if (!video.file->open())
+        fail(video.file->errorString());
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setRawHeader("Accept", "video/mp4");
+    const QString session = cookie.trimmed();
+    if (!session.isEmpty() && ApiClient::isSendableCookie(session))
+        request.setRawHeader("Cookie", QByteArray(ApiClient::cookieName) + '=' + session.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    reply->setReadBufferSize(chunkBytes); // memory stays bounded however large the video
+
+    QString writeError;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        while (reply->bytesAvailable() > 0 && writeError.isEmpty()) {
+            const QByteArray chunk = reply->read(chunkBytes);
+            if (video.file->write(chunk) != chunk.size()) {
+                writeError = video.file->errorString();
+                reply->abort();
+            }
+            video.bytes += chunk.size();
+        }
+    });
+    bool timedOut = false;
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    QObject::connect(&limitTimer, &QTimer::timeout, reply.get(), [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    limitTimer.start(limit);
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    limitTimer.stop();
+
+    if (!writeError.isEmpty())
+        fail(writeError);
+    if (timedOut)
+        fail(QStringLiteral("quá %1 giây không tải xong").arg(limit.count() / 1000));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        fail(reply->errorString());
+    // The rest that arrived with the end of the answer.
+    const QByteArray rest = reply->readAll();
+    if (video.file->write(rest) != rest.size())
+        fail(video.file->errorString());
+    video.bytes += rest.size();
+    video.status = status.toInt();
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (video.status == 200 && bodyCutShort(declared.isValid() ? declared.toLongLong() : -1,
+                                            reply->rawHeader("Content-Encoding"), video.bytes))
+        fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
+    if (!video.file->flush())
+        fail(video.file->errorString());
+    co_return video;
+}
+
+void saveDownloadedVideo(QFile& video, const QString& path) {
+    if (!video.seek(0))
+        fail(video.errorString());
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly))
+        fail(target.errorString());
+    while (!video.atEnd()) {
+        const QByteArray chunk = video.read(chunkBytes);
+        if (chunk.isEmpty() && video.error() != QFileDevice::NoError)
+            fail(video.errorString());
+        if (target.write(chunk) != chunk.size())
+            fail(target.errorString());
+    }
+    if (!target.commit())
+        fail(target.errorString());
+}
+
+} // namespace quilvo
