@@ -1,0 +1,440 @@
+// The videos tab against the fake service: views, refresh, search, share, save and the preview.
+
+#include "async.h"
+
+#include "fake_service.h"
+#include "platform/clipboard.h"
+#include "platform/save_file_dialog.h"
+#include "platform/video_player.h"
+#include "screens/preview/video_preview_page.h"
+#include "screens/videos/job_list_model.h"
+#include "screens/videos/videos_tab.h"
+#include "service/connectivity_monitor.h"
+#include "service/observe_load.h"
+#include "service/retry_backoff.h"
+#include "service/settings_store.h"
+#include "test_context.h"
+#include "ui/message_bar.h"
+#include "ui/theme.h"
+#include <QCoro/QCoroFuture>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace std::chrono_literals;
+using quilvo::test::FakeResponse;
+using quilvo::test::FakeService;
+using quilvo::test::q;
+
+Q_DECLARE_METATYPE(quilvo::test::FakeResponse)
+
+namespace {
+
+class FakeClipboard : public Clipboard {
+public:
+    void setText(const QString& value) override { text = value; }
+    QString text;
+};
+
+class FakeSaveDialog : public SaveFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> askSavePath(QString suggestedName) override {
+        asked << suggestedName;
+        co_return answer;
+    }
+    std::optional<QString> answer;
+    QStringList asked;
+};
+
+// A player that finishes starting when told to, and remembers what it was asked.
+class FakePlayer : public VideoPlayer {
+public:
+    explicit FakePlayer(int* alive)
+        : m_alive(alive) {
+        ++*m_alive;
+    }
+    ~FakePlayer() override {
+        --*m_alive;
+        if (m_ready && !m_ready->future().isFinished()) {
+            m_ready->setException(std::make_exception_ptr(std::runtime_error("closed")));
+            m_ready->finish();
+        }
+    }
+    QCoro::Task<> initialise() override {
+        m_ready.emplace();
+        m_ready->start();
+        co_await m_ready->future();
+    }
+    void finish(const char* failure = nullptr) {
+        if (failure)
+            m_ready->setException(std::make_exception_ptr(std::runtime_error(failure)));
+        m_ready->finish();
+    }
+    void play() override { ++plays, playing = true; }
+    void pause() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+    QWidget* pictureView() override { return &picture; }
+
+    int plays = 0;
+    bool playing = false;
+    QWidget picture;
+
+private:
+    int* m_alive;
+    std::optional<QPromise<void>> m_ready;
+};
+
+class FakePlayers : public VideoPlayerFactory {
+public:
+    std::unique_ptr<VideoPlayer> create(const QUrl& address, const RequestHeaders& headers) override {
+        addresses << address.toString();
+        lastHeaders = headers;
+        auto player = std::make_unique<FakePlayer>(&alive);
+        last = player.get();
+        return player;
+    }
+    QStringList addresses;
+    RequestHeaders lastHeaders;
+    FakePlayer* last = nullptr;
+    int alive = 0;
+};
+
+} // namespace
+
+class TestVideosTab : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<ConnectivityMonitor> m_monitor;
+    std::unique_ptr<QWidget> m_window;
+    MessageBar* m_bar = nullptr;
+    FakeClipboard m_clipboard;
+    FakeSaveDialog m_saveDialog;
+    FakePlayers m_players;
+
+    VideosTab* openTab(std::optional<QString> cookie = QStringLiteral("tok.en"),
+                       Timings timings = quilvo::test::shortTimings(), QString baseUrl = {}) {
+        m_window = std::make_unique<QWidget>();
+        applyTheme(m_window.get());
+        auto* layout = new QVBoxLayout(m_window.get());
+        PlatformServices platform;
+        platform.clipboard = &m_clipboard;
+        platform.saveFileDialog = &m_saveDialog;
+        platform.videoPlayers = &m_players;
+        auto* tab =
+            new VideosTab(*m_monitor, timings, platform, baseUrl.isEmpty() ? m_service->baseUrl() : baseUrl,
+                          std::move(cookie), m_window.get());
+        layout->addWidget(tab);
+        m_bar = new MessageBar(60s, m_window.get());
+        m_window->resize(1180, 760);
+        m_window->show();
+        return tab;
+    }
+    QString message() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
+    static const JobRecord& job(VideosTab* tab, int row) { return tab->jobs()->job(row); }
+
+private slots:
+    void init() {
+        m_service = std::make_unique<FakeService>();
+        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<SettingsStore>(
+            quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), QString());
+        m_monitor = std::make_unique<ConnectivityMonitor>(*m_settings, quilvo::test::shortTimings(), nullptr);
+        m_clipboard.text.clear();
+        m_saveDialog = FakeSaveDialog();
+        m_players.addresses.clear();
+        m_players.last = nullptr;
+    }
+
+    void cleanup() {
+        m_window.reset();
+        QTRY_COMPARE(m_service->openConnections(), 0);
+        m_monitor.reset();
+    }
+
+    void viewsFollowTheAnswer_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("list") << FakeResponse::json(
+                                     200, q("[{'id':1,'status':'done'},{'id':2,'status':'failed'}]"))
+                              << int(VideosTab::View::list) << 2;
+        QTest::newRow("empty list") << FakeResponse::json(200, "[]") << int(VideosTab::View::empty) << 0;
+        QTest::newRow("an object instead")
+            << FakeResponse::json(200, q("{'jobs':[1]}")) << int(VideosTab::View::empty) << 0;
+        QTest::newRow("401") << FakeResponse::json(401, q("{'error':'Chưa đăng nhập'}"))
+                             << int(VideosTab::View::error) << 0;
+    }
+
+    void viewsFollowTheAnswer() {
+        QFETCH(FakeResponse, answer);
+        QFETCH(int, view);
+        QFETCH(int, rows);
+        m_service->on("GET", "/api/jobs", answer);
+        VideosTab* tab = openTab();
+        QCOMPARE(tab->view(), VideosTab::View::busy);
+        QTRY_COMPARE(int(tab->view()), view);
+        QCOMPARE(tab->jobs()->rowCount(), rows);
+        QVERIFY(!tab->backoff().hasPendingRetry());
+        if (tab->view() == VideosTab::View::error) {
+            QVERIFY(tab->findChild<QWidget*>(QStringLiteral("videosError")));
+            m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':1,'status':'done'}]")));
+            tab->findChild<QPushButton*>(QStringLiteral("videosRetry"))->click();
+            QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        }
+    }
+
+    void retriesKeepTheirCountAfterAnAutomaticSuccess() {
+        Timings timings = quilvo::test::shortTimings();
+        timings.retrySchedule = {20ms, 20ms, 400ms, 60s,
+                                 60s}; // time to bring the service back before the third
+        FakeResponse cut;
+        cut.raw = "garbage\r\n\r\n"; // no status: a lost connection
+        m_service->on("GET", "/api/jobs", cut);
+        VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
+        QTRY_COMPARE(tab->backoff().attempts(), 3);
+        QVERIFY(!m_monitor->online());
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, "[]"));
+        QTRY_COMPARE(tab->view(), VideosTab::View::empty); // the third, automatic retry succeeds
+        QVERIFY(m_monitor->online());
+        QCOMPARE(tab->backoff().attempts(), 3); // only a user reload starts the count again
+        tab->reload();
+        QCOMPARE(tab->backoff().attempts(), 0);
+    }
+
+    void refreshRunsWhileAJobWasInProgress() {
+        Timings timings = quilvo::test::shortTimings();
+        timings.videosRefresh = 50ms;
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'processing'}]")));
+        VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QVERIFY(tab->refreshing());
+        tab->list()->setCurrentIndex(tab->list()->model()->index(0, 0));
+
+        // The job finishes: the tick replaces the row in place and the timer keeps running.
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'done'}]")));
+        QTRY_COMPARE(job(tab, 0).status, QStringLiteral("done"));
+        QVERIFY(tab->refreshing());
+        QCOMPARE(tab->list()->currentIndex().row(), 0); // selection kept
+        const int loads = tab->loadsStarted();
+        QTRY_VERIFY(m_service->count("GET", "/api/jobs") >= 4);
+        QCOMPARE(tab->loadsStarted(), loads); // ticks are not loads: no busy view
+        QCOMPARE(tab->view(), VideosTab::View::list);
+
+        // A tick that fails changes nothing.
+        m_service->on("GET", "/api/jobs", FakeResponse::json(500, "{}"));
+        const int before = m_service->count("GET", "/api/jobs");
+        QTRY_VERIFY(m_service->count("GET", "/api/jobs") > before);
+        QCOMPARE(tab->view(), VideosTab::View::list);
+
+        // The next load decides again: nothing in progress, no refresh.
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'done'}]")));
+        tab->reload();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_VERIFY(!tab->refreshing());
+    }
+
+    void aRefreshKeepsTheScrollPosition() {
+        Timings timings = quilvo::test::shortTimings();
+        timings.videosRefresh = 50ms;
+        QByteArray many = "[";
+        for (int i = 0; i < 200; ++i)
+            many += QStringLiteral("{\"id\":%1,\"status\":\"%2\",\"modelTitle\":\"Job %1\"},")
+                        .arg(i)
+                        .arg(i == 0 ? "pending" : "done")
+                        .toUtf8();
+        many.chop(1);
+        many += "]";
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, many));
+        VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QScrollBar* bar = tab->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1000);
+        bar->setValue(1000);
+        many.replace("\"pending\"", "\"done\"");
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, many));
+        QTRY_COMPARE(job(tab, 0).status, QStringLiteral("done"));
+        QCOMPARE(bar->value(), 1000);
+    }
+
+    void searchFiltersAndSaysWhenNothingMatches() {
+        m_service->on("GET", "/api/jobs",
+                      FakeResponse::json(
+                          200, q("[{'id':1,'status':'done','statusLabel':'Hoàn tất','modelTitle':'nhảy đẹp'},"
+                                 "{'id':2,'status':'failed','modelTitle':'Chân dung'}]")));
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        tab->setSearchText(QStringLiteral("  NHẢY "));
+        QCOMPARE(tab->shownCount(), 1);
+        tab->setSearchText(QStringLiteral("hoàn"));
+        QCOMPARE(tab->shownCount(), 0);
+        QVERIFY(tab->findChild<QLabel*>(QStringLiteral("videosNoMatch"))->isVisible());
+        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("videosNoMatch"))->text(),
+                 QStringLiteral("Không khớp kết quả nào."));
+        tab->setSearchText(QString());
+        QCOMPARE(tab->shownCount(), 2);
+        QVERIFY(!tab->findChild<QLabel*>(QStringLiteral("videosNoMatch"))->isVisible());
+    }
+
+    void shareLink_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("link") << FakeResponse::json(200, q("{'shareUrl':'https://q.vn/s/1'}"))
+                              << "Đã copy link chia sẻ ✓"
+                              << "https://q.vn/s/1";
+        QTest::newRow("no link") << FakeResponse::json(200, q("{'shareUrl':''}"))
+                                 << "Không lấy được link chia sẻ"
+                                 << "";
+        QTest::newRow("not an object") << FakeResponse::json(200, q("['x']")) << "Không lấy được link chia sẻ"
+                                       << "";
+        QTest::newRow("service error")
+            << FakeResponse::json(404, q("{'error':'Không tìm thấy job'}")) << "Không tìm thấy job"
+            << "";
+    }
+
+    void shareLink() {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, clipboard);
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'j/1','status':'done'}]")));
+        m_service->on("GET", "/api/jobs/j%2F1/share", answer);
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        tab->share(job(tab, 0));
+        QTRY_COMPARE(this->message(), message);
+        QCOMPARE(m_clipboard.text, clipboard);
+    }
+
+    void saveWritesTheVideo() {
+        const QByteArray video = QByteArray(3 * 1024 * 1024, 'v') + "end";
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        m_service->on("GET", "/v/7", FakeResponse::text(200, video, "video/mp4"));
+        m_monitor->markOnline();
+        const QString target = m_dir->filePath(QStringLiteral("saved.mp4"));
+        m_saveDialog.answer = target;
+        VideosTab* tab = openTab(QStringLiteral("  tok.en "));
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        tab->save(job(tab, 0));
+        QTRY_COMPARE(message(), QStringLiteral("Đã tải xong ✓"));
+        QCOMPARE(m_saveDialog.asked, QStringList{"quilvo-video.mp4"});
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), video);
+        const auto& request = m_service->requests().constLast();
+        QCOMPARE(request.header("accept"), QByteArray("video/mp4"));
+        QCOMPARE(request.header("cookie"), QByteArray("quilvo_auth=tok.en")); // trimmed
+    }
+
+    void saveFailures_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("404") << FakeResponse::text(404, "gone") << false << "Tải thất bại (HTTP 404)" << 0;
+        QTest::newRow("empty body") << FakeResponse::text(200, "") << false << "Tải thất bại (HTTP 200)" << 0;
+        QTest::newRow("cancelled") << FakeResponse::text(200, "video") << true << "Đang tải video…" << 1;
+        FakeResponse cut = FakeResponse::text(200, QByteArray(100000, 'x'));
+        cut.closeMidBody = true;
+        QTest::newRow("cut off") << cut << false << "Lỗi tải: kết nối bị ngắt giữa chừng" << 0;
+    }
+
+    void saveFailures() {
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, cancel);
+        QFETCH(QString, message);
+        QFETCH(int, dialogs);
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        m_service->on("GET", "/v/7", answer);
+        m_monitor->markOnline();
+        const QString target = m_dir->filePath(QStringLiteral("saved.mp4"));
+        if (!cancel)
+            m_saveDialog.answer = target;
+        VideosTab* tab = openTab(QString()); // a blank cookie: no Cookie header
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        tab->save(job(tab, 0));
+        QTRY_COMPARE(m_service->count("GET", "/v/7"), 1);
+        QTRY_COMPARE(this->message(), message);
+        QTRY_COMPARE(m_saveDialog.asked.size(), dialogs);
+        QTest::qWait(50);
+        QCOMPARE(this->message(), message);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!m_service->requests().constLast().hasHeader("cookie"));
+    }
+
+    void saveWhileOfflineWaitsInTheQueue() {
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        m_service->on("GET", "/v/7", FakeResponse::text(200, "video", "video/mp4"));
+        const QString target = m_dir->filePath(QStringLiteral("later.mp4"));
+        m_saveDialog.answer = target;
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        m_monitor->markOffline();
+        tab->save(job(tab, 0));
+        QTRY_COMPARE(message(),
+                     QStringLiteral("Mất mạng — \"Tải video\" sẽ tự chạy khi có mạng (1 tác vụ chờ)"));
+        QCOMPARE(m_monitor->queueLength(), 1);
+        QCOMPARE(m_service->count("GET", "/v/7"), 0);
+
+        m_window.reset(); // the tab goes; the queued download still runs, silently
+        m_monitor->markOnline();
+        QTRY_VERIFY(QFile::exists(target));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("video"));
+    }
+
+    void previewPlaysWithTheCookieHeader() {
+        m_service->on("GET", "/api/jobs",
+                      FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'}]")));
+        VideosTab* tab = openTab(QString()); // empty cookie: the header is still sent
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        tab->list()->setFocus();
+        tab->list()->setCurrentIndex(tab->list()->model()->index(0, 0));
+        QTest::keyClick(tab->list(), Qt::Key_Return);
+        VideoPreviewPage* page = tab->preview();
+        QVERIFY(page);
+        QCOMPARE(m_players.addresses, QStringList{m_service->baseUrl() + "/v/7"});
+        QCOMPARE(m_players.lastHeaders, (RequestHeaders{{"Cookie", "quilvo_auth="}}));
+        QCOMPARE(page->state(), VideoPreviewPage::State::starting);
+        m_players.last->finish();
+        QTRY_COMPARE(page->state(), VideoPreviewPage::State::playing);
+        QCOMPARE(m_players.last->plays, 1);
+        QTest::keyClick(page, Qt::Key_Space);
+        QCOMPARE(page->state(), VideoPreviewPage::State::paused);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(!tab->preview());
+        QCOMPARE(m_players.alive, 0); // released
+    }
+
+    void previewFailureAndEarlyClose() {
+        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        tab->watch(job(tab, 0));
+        m_players.last->finish("máy chủ trả về mã 403");
+        QTRY_COMPARE(tab->preview()->state(), VideoPreviewPage::State::failed);
+        QCOMPARE(tab->preview()->errorText(), QStringLiteral("Không phát được video: máy chủ trả về mã 403"));
+        qobject_cast<QAbstractButton*>(tab->preview()->findChild<QWidget*>(QStringLiteral("closePreview")))
+            ->click();
+        QTRY_VERIFY(!tab->preview());
+
+        // Closed while starting: released, and nothing plays.
+        tab->watch(job(tab, 0));
+        QVERIFY(m_players.alive == 1);
+        tab->preview()->closePage();
+        QCOMPARE(m_players.alive, 0);
+        QTRY_VERIFY(!tab->preview());
+    }
+};
+
+QTEST_MAIN(TestVideosTab)
+#include "tst_videos_tab.moc"
