@@ -4,10 +4,12 @@
 #include "core/json.h"
 #include "demo_service.h"
 #include "service/api_client.h"
+#include "service/video_download.h"
 
 #include <QtTest>
 
 using namespace quilvo;
+using namespace std::chrono_literals;
 using quilvo::test::settle;
 
 class TestDemoService : public QObject {
@@ -55,6 +57,29 @@ private slots:
         QVERIFY(
             settle(client.deleteKey(QString::fromStdString(key.value->at("id").get<std::string>()))).ok());
         QCOMPARE(settle(client.listKeys()).value->size(), 1u);
+    }
+
+    void servesTheVideoOfAFinishedJobToTheSessionOnly() {
+        // The video made when building: an H.264 MP4.
+        QFile made(QStringLiteral(QUILVO_DEMO_VIDEO));
+        QVERIFY2(made.open(QIODevice::ReadOnly), qPrintable(made.fileName()));
+        const QByteArray video = made.readAll();
+        QCOMPARE(video.mid(4, 4), QByteArray("ftyp"));
+        QVERIFY(video.contains("avc1"));
+
+        demo::DemoService service(0, QStringLiteral("pw"), video);
+        const QString session = demo::DemoService::sessionValue();
+        const auto fetch = [&](const QString& id, const QString& cookie) {
+            return settle(
+                downloadVideo(QUrl(service.baseUrl() + QStringLiteral("/v/") + id), cookie, 5000ms));
+        };
+        auto done = fetch(QStringLiteral("1003"), session);
+        QCOMPARE(done.value->status, 200);
+        QVERIFY(done.value->file->seek(0));
+        QCOMPARE(done.value->file->readAll(), video);
+        QCOMPARE(fetch(QStringLiteral("1003"), QString()).value->status, 401);
+        QCOMPARE(fetch(QStringLiteral("1002"), session).value->status, 404); // failed: no video
+        QCOMPARE(fetch(QStringLiteral("9999"), session).value->status, 404);
     }
 };
 

@@ -105,9 +105,10 @@ QString DemoService::sessionValue() {
     return QStringLiteral("demo.phien-dang-nhap.local");
 }
 
-DemoService::DemoService(quint16 port, QString password)
+DemoService::DemoService(quint16 port, QString password, QByteArray video)
     : m_server(port)
-    , m_password(std::move(password)) {
+    , m_password(std::move(password))
+    , m_video(std::move(video)) {
     m_server.setRecording(false);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_jobs = {
@@ -166,7 +167,7 @@ FakeResponse DemoService::answer(const RecordedRequest& request) {
         return json(200, Json{{"shareUrl", (baseUrl() + QStringLiteral("/s/") + id).toStdString()}});
     }
     if (method == "GET" && path.startsWith(QLatin1String("/v/")))
-        return error(404, "Bản demo không có tệp video");
+        return video(path.mid(3));
     return error(404, "Không tìm thấy");
 }
 
@@ -182,12 +183,25 @@ FakeResponse DemoService::signIn(const RecordedRequest& request) {
     return response;
 }
 
+QString DemoService::statusOf(const Job& job) const {
+    return job.fixedStatus.isEmpty() ? statusAfter(job.createdAt.secsTo(QDateTime::currentDateTimeUtc()))
+                                     : job.fixedStatus;
+}
+
+FakeResponse DemoService::video(const QString& id) const {
+    const auto job = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                  [&](const Job& candidate) { return QString::number(candidate.id) == id; });
+    if (job == m_jobs.end() || statusOf(*job) != QLatin1String("done"))
+        return error(404, "Không có video này");
+    if (m_video.isEmpty())
+        return error(404, "Bản demo không có tệp video");
+    return FakeResponse::text(200, m_video, "video/mp4");
+}
+
 FakeResponse DemoService::jobs() const {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     Json list = Json::array();
     for (const Job& job : m_jobs) {
-        const QString status =
-            job.fixedStatus.isEmpty() ? statusAfter(job.createdAt.secsTo(now)) : job.fixedStatus;
+        const QString status = statusOf(job);
         list.push_back({{"id", job.id},
                         {"status", status.toStdString()},
                         {"statusLabel", statusLabel(status).toStdString()},

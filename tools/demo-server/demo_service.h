@@ -14,7 +14,8 @@ namespace quilvo::demo {
 // memory and forgotten when it stops. Listens on 127.0.0.1 only.
 class DemoService {
 public:
-    DemoService(quint16 port, QString password);
+    // `video`: the MP4 served at /v/<id> for every finished job (none: those answer 404).
+    DemoService(quint16 port, QString password, QByteArray video = {});
 
     QString baseUrl() const { return m_server.baseUrl(); }
     // The session value the demo hands out at sign-in.
@@ -42,10 +43,13 @@ private:
     test::FakeResponse keys() const;
     test::FakeResponse createKey(const test::RecordedRequest& request);
     test::FakeResponse deleteKey(const QString& id);
+    test::FakeResponse video(const QString& id) const;
+    QString statusOf(const Job& job) const;
     static bool signedIn(const test::RecordedRequest& request);
 
     test::FakeService m_server;
     QString m_password;
+    QByteArray m_video;
     QList<Job> m_jobs;
     QList<Key> m_keys;
     qint64 m_nextJobId = 1004;

@@ -1,5 +1,5 @@
 // quilvo_demo_server: a local stand-in for the Quilvo service.
-//   QUILVO_DEMO_PASSWORD=… quilvo_demo_server [--port N]
+//   QUILVO_DEMO_PASSWORD=… quilvo_demo_server [--port N] [--video FILE]
 // The demo account's password comes from the environment, so it never shows in a process list.
 // Prints its address on the first line of standard output, then serves until stopped.
 
@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
                       QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("video"), QStringLiteral("The MP4 served for finished jobs."),
+                      QStringLiteral("file"),
+                      QCoreApplication::applicationDirPath() + QStringLiteral("/demo-video.mp4")});
     parser.process(app);
     const QString password = qEnvironmentVariable("QUILVO_DEMO_PASSWORD");
     if (password.isEmpty()) {
@@ -23,7 +27,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        quilvo::demo::DemoService service(quint16(parser.value(QStringLiteral("port")).toUInt()), password);
+        QFile videoFile(parser.value(QStringLiteral("video")));
+        const QByteArray video = videoFile.open(QIODevice::ReadOnly) ? videoFile.readAll() : QByteArray();
+        if (video.isEmpty())
+            std::fprintf(stderr, "quilvo_demo_server: no video at %s; /v/… answers 404\n",
+                         qPrintable(videoFile.fileName()));
+        quilvo::demo::DemoService service(quint16(parser.value(QStringLiteral("port")).toUInt()), password,
+                                          video);
         std::printf("%s\n", qPrintable(service.baseUrl()));
         std::fflush(stdout);
         return QCoreApplication::exec();
