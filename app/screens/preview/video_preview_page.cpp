@@ -130,12 +130,13 @@ QCoro::Task<> VideoPreviewPage::start(VideoPlayerFactory* players, QString addre
     // Exactly one header, the cookie as given, also when it is empty.
     m_player = players->create(url, {{QByteArray("Cookie"), QByteArray("quilvo_auth=") + cookie.toUtf8()}});
     VideoPlayer* player = m_player.get();
+    // The picture is in place before the player starts, so the first frames have somewhere to go;
+    // the busy indicator stays in front until the video can play.
+    QWidget* picture = player->pictureView();
+    m_centre->addWidget(picture);
     co_await player->initialise();
     if (!self || m_closing)
         co_return;
-    QWidget* picture = player->pictureView();
-    picture->setParent(m_centre->parentWidget());
-    m_centre->addWidget(picture);
     m_centre->setCurrentWidget(picture);
     player->play();
     setState(State::playing);
