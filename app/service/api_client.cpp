@@ -2,7 +2,9 @@
 
 #include "core/json.h"
 
+#include <QCoro/QCoroFuture>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace quilvo {
@@ -15,6 +17,8 @@ const QString notJsonMessage = QStringLiteral("Phản hồi không phải JSON h
 ApiError noConnection() {
     return ApiError(0, noConnectionMessage);
 }
+
+constexpr qsizetype largeAnswerBytes = 256 * 1024;
 
 QString httpErrorMessage(int status) {
     return QStringLiteral("Lỗi HTTP %1").arg(status);
@@ -82,7 +86,17 @@ QCoro::Task<Json> ApiClient::getJson(QString path) const {
         throw ApiError(401, errorText(body).value_or(QStringLiteral("Chưa đăng nhập")));
     if (answer.status >= 400)
         throw ApiError(answer.status, errorText(body).value_or(httpErrorMessage(answer.status)));
-    auto value = parseJson(body);
+    // A large answer (the jobs of a busy account) is parsed on a worker thread: the UI keeps its
+    // frames meanwhile.
+    std::optional<Json> value;
+    if (body.size() > largeAnswerBytes) {
+        QFuture<std::optional<Json>> parsing =
+            QtConcurrent::run([](const QByteArray& text) { return parseJson(text); }, body);
+        std::optional<Json> parsed = co_await parsing; // named first: GCC 12 and co_await results
+        value = std::move(parsed);
+    } else {
+        value = parseJson(body);
+    }
     if (!value)
         throw ApiError(answer.status, notJsonMessage);
     co_return std::move(*value);

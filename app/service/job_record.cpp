@@ -23,23 +23,24 @@ JobRecord JobRecord::fromJson(const Json& value) {
     job.status = text(value, "status").value_or(QString());
     job.statusLabel = text(value, "statusLabel");
     job.modelTitle = text(value, "modelTitle");
+    // Formatted once here, where the jobs are read (off the UI thread for a long list).
     if (const auto created = text(value, "createdAt"))
-        job.createdAt = parseJobTime(*created);
+        if (const auto time = parseJobTime(*created))
+            job.createdAt = formatJobTime(*time);
     return job;
 }
 
 QString JobRecord::subtitle() const {
-    QString line = statusLabel ? *statusLabel : status;
-    line += QStringLiteral(" · ");
-    if (createdAt)
-        line += formatJobTime(*createdAt);
-    return line;
+    const QString line = statusLabel ? *statusLabel : status;
+    return line + QStringLiteral(" · ") + createdAt;
 }
 
 bool JobRecord::matches(const QString& query) const {
     if (query.isEmpty())
         return true;
-    return (modelTitle && modelTitle->toLower().contains(query)) || status.toLower().contains(query);
+    // Without lower-cased copies: a keystroke searches every job.
+    return (modelTitle && modelTitle->contains(query, Qt::CaseInsensitive)) ||
+           status.contains(query, Qt::CaseInsensitive);
 }
 
 QString videoAddress(const QString& baseUrl, const QString& jobId) {

@@ -17,7 +17,7 @@ struct JobRecord {
     QString status; // the code: "pending", "processing", "done", or anything else
     std::optional<QString> statusLabel;
     std::optional<QString> modelTitle;
-    std::optional<QDateTime> createdAt; // local time; none when missing or unreadable
+    QString createdAt; // the creation time as shown ("5/3 9:07"); empty when missing or unreadable
 
     static JobRecord fromJson(const Json& value);
 

@@ -33,15 +33,20 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
 void JobListModel::replace(std::vector<JobRecord> jobs) {
     // How many times each id is still to come in the new list, from the current position on.
     QHash<QString, int> ahead;
+    ahead.reserve(qsizetype(jobs.size()));
     for (const JobRecord& job : jobs)
         ++ahead[job.id];
 
     size_t row = 0;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        // Old rows that the rest of the new list does not hold go first.
-        while (row < m_jobs.size() && m_jobs[row].id != jobs[i].id && ahead.value(m_jobs[row].id) == 0) {
-            beginRemoveRows({}, int(row), int(row));
-            m_jobs.erase(m_jobs.begin() + qsizetype(row));
+    size_t i = 0;
+    while (i < jobs.size()) {
+        // Old rows that the rest of the new list does not hold go first, as one range.
+        size_t end = row;
+        while (end < m_jobs.size() && m_jobs[end].id != jobs[i].id && ahead.value(m_jobs[end].id) == 0)
+            ++end;
+        if (end > row) {
+            beginRemoveRows({}, int(row), int(end) - 1);
+            m_jobs.erase(m_jobs.begin() + qsizetype(row), m_jobs.begin() + qsizetype(end));
             endRemoveRows();
         }
         if (row < m_jobs.size() && m_jobs[row].id == jobs[i].id) {
@@ -49,13 +54,23 @@ void JobListModel::replace(std::vector<JobRecord> jobs) {
                 m_jobs[row] = std::move(jobs[i]);
                 emit dataChanged(index(int(row)), index(int(row)));
             }
-        } else {
-            beginInsertRows({}, int(row), int(row));
-            m_jobs.insert(m_jobs.begin() + qsizetype(row), std::move(jobs[i]));
-            endInsertRows();
+            --ahead[m_jobs[row].id];
+            ++row;
+            ++i;
+            continue;
         }
-        --ahead[m_jobs[row].id];
-        ++row;
+        // New rows up to the next one that matches the old row here, inserted as one range.
+        size_t last = i;
+        while (last < jobs.size() && (row >= m_jobs.size() || jobs[last].id != m_jobs[row].id))
+            ++last;
+        beginInsertRows({}, int(row), int(row + (last - i)) - 1);
+        for (size_t k = i; k < last; ++k)
+            --ahead[jobs[k].id];
+        m_jobs.insert(m_jobs.begin() + qsizetype(row), std::make_move_iterator(jobs.begin() + qsizetype(i)),
+                      std::make_move_iterator(jobs.begin() + qsizetype(last)));
+        endInsertRows();
+        row += last - i;
+        i = last;
     }
     if (row < m_jobs.size()) {
         beginRemoveRows({}, int(row), int(m_jobs.size()) - 1);

@@ -20,6 +20,7 @@
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
+#include <QCoro/QCoroFuture>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,10 +29,16 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quilvo {
 
 namespace {
+
+// Reading 10,000 jobs (their times above all) takes longer than a frame: done on a worker thread.
+QFuture<std::vector<JobRecord>> readJobsAside(Json answer) {
+    return QtConcurrent::run([](const Json& value) { return readJobs(value); }, std::move(answer));
+}
 
 QWidget* emptyStatePage(const QString& icon, const QString& title, const QString& text, QPushButton* action,
                         QWidget* parent) {
@@ -174,11 +181,12 @@ QCoro::Task<> VideosTab::loadJobs(int) {
                                 false};
     // Loads may overlap: whichever answers last sets the list.
     try {
-        const Json answer =
-            co_await observeLoad(ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs(), observer);
+        Json answer = co_await observeLoad(ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs(), observer);
+        QFuture<std::vector<JobRecord>> reading = readJobsAside(std::move(answer));
+        std::vector<JobRecord> jobs = co_await reading;
         if (!self)
             co_return;
-        showJobs(readJobs(answer));
+        showJobs(std::move(jobs));
         decideRefresh();
     } catch (const ApiError& failure) {
         if (self)
@@ -192,9 +200,11 @@ QCoro::Task<> VideosTab::loadJobs(int) {
 QCoro::Task<> VideosTab::tick() {
     QPointer<VideosTab> self = this;
     try {
-        const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs();
+        Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs();
+        QFuture<std::vector<JobRecord>> reading = readJobsAside(std::move(answer));
+        std::vector<JobRecord> jobs = co_await reading;
         if (self)
-            showJobs(readJobs(answer));
+            showJobs(std::move(jobs));
     } catch (...) {
         // A tick says nothing: the next one tries again.
     }

@@ -1,0 +1,153 @@
+// bench_videos_list: the videos list with 10,000 jobs, on the main thread.
+//
+//   bench_videos_list [--jobs N] [--runs N]
+//
+// Measures the main thread's share of one refresh tick (updating the list model in place with 1 %
+// of the jobs changed, and the repaint that follows; the answer is parsed and read on a worker
+// thread, timed apart) against parsing the same answer with the JSON library alone; one search
+// keystroke over every row; and the resident memory the shown list takes over an empty tab.
+
+#include "core/json.h"
+#include "fake_service.h"
+#include "platform/platform_services.h"
+#include "screens/videos/job_list_model.h"
+#include "screens/videos/videos_tab.h"
+#include "service/connectivity_monitor.h"
+#include "service/settings_store.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace quilvo;
+
+namespace {
+
+QByteArray jobsAnswer(int count, int changedEvery, int generation) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const bool changed = changedEvery > 0 && i % changedEvery == 0;
+        list.push_back(
+            {{"id", 100000 + i},
+             {"status", i % 50 == 0 ? (changed && generation % 2 ? "done" : "processing") : "done"},
+             {"statusLabel", "Hoàn tất"},
+             {"modelTitle", "Nhảy theo video — mẫu " + std::to_string(i % 37)},
+             {"createdAt",
+              "2026-12-0" + std::to_string(1 + i % 9) + "T10:2" + std::to_string(i % 10) + ":00Z"}});
+    }
+    return QByteArray::fromStdString(list.dump());
+}
+
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB"))
+                           .match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("jobs"), QStringLiteral("Jobs in the list."), QStringLiteral("N"),
+                      QStringLiteral("10000")});
+    parser.addOption(
+        {QStringLiteral("runs"), QStringLiteral("Repetitions."), QStringLiteral("N"), QStringLiteral("15")});
+    parser.process(app);
+    const int count = parser.value(QStringLiteral("jobs")).toInt();
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+
+    test::FakeService service;
+    service.setRecording(false);
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.json")), service.baseUrl());
+    Timings timings;
+    timings.videosRefresh = std::chrono::hours(1); // ticks are driven by hand here
+    ConnectivityMonitor monitor(settings, timings, nullptr);
+
+    // Memory: the tab with an empty list, then with the whole list shown.
+    service.on("GET", "/api/jobs", test::FakeResponse::json(200, "[]"));
+    QWidget window;
+    window.resize(1180, 760);
+    window.show();
+    auto* empty =
+        new VideosTab(monitor, timings, PlatformServices{}, service.baseUrl(), QStringLiteral("c"), &window);
+    empty->resize(1050, 700);
+    empty->show();
+    while (empty->view() != VideosTab::View::empty)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+    const double emptyMb = residentMb();
+    delete empty;
+
+    const QByteArray first = jobsAnswer(count, 0, 0);
+    service.on("GET", "/api/jobs", test::FakeResponse::json(200, first));
+    auto* tab =
+        new VideosTab(monitor, timings, PlatformServices{}, service.baseUrl(), QStringLiteral("c"), &window);
+    tab->resize(1050, 700);
+    tab->show();
+    while (tab->view() != VideosTab::View::list)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+    const double listMb = residentMb();
+
+    // One tick's main-thread work, with 1 % of the jobs changed each time.
+    std::vector<double> parseMs, decodeMs, tickMs, keyMs;
+    for (int run = 0; run < runs; ++run) {
+        const QByteArray answer = jobsAnswer(count, 100, run + 1);
+        QElapsedTimer clock;
+        clock.start();
+        const auto parsed = parseJson(answer);
+        parseMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        clock.restart();
+        std::vector<JobRecord> jobs = readJobs(*parseJson(answer)); // the worker thread's part
+        decodeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        tab->jobs()->replace(std::move(jobs));
+        tab->list()->viewport()->repaint();
+        tickMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        const QString query = run % 2 ? QStringLiteral("mẫu 1") : QStringLiteral("mẫu 2");
+        clock.restart();
+        tab->setSearchText(query);
+        tab->list()->viewport()->repaint();
+        keyMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        tab->setSearchText(QString());
+        settle();
+    }
+    const double parse = median(parseMs);
+    const double tick = median(tickMs);
+    std::printf(
+        "%d jobs, %d runs: parse alone %.1f ms; worker thread (parse and read) %.1f ms; main thread %.1f ms; "
+        "keystroke %.1f ms; memory %.1f -> %.1f MiB\n",
+        count, runs, parse, median(decodeMs), tick, median(keyMs), emptyMb, listMb);
+    std::printf(
+        "tick on the main thread %.1f ms (%.2f x parsing alone), keystroke %.1f ms, memory growth %.1f MiB\n",
+        tick, tick / parse, median(keyMs), listMb - emptyMb);
+    return 0;
+}
