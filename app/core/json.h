@@ -6,6 +6,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 namespace quilvo {
 
@@ -22,6 +23,18 @@ std::optional<Json> parseJson(const QByteArray& utf8);
 
 inline std::optional<Json> parseJson(const QString& text) {
     return parseJson(text.toUtf8());
+}
+
+// Every element of a JSON array read as a Record (Record::fromJson), in order; anything other
+// than an array gives none.
+template <typename Record> std::vector<Record> readEach(const Json& answer) {
+    std::vector<Record> records;
+    if (!answer.is_array())
+        return records;
+    records.reserve(answer.size());
+    for (const Json& element : answer)
+        records.push_back(Record::fromJson(element));
+    return records;
 }
 
 inline QString toQString(const std::string& utf8) {

@@ -67,13 +67,7 @@ std::optional<QDateTime> parseJobTime(const QString& text) {
 }
 
 std::vector<JobRecord> readJobs(const Json& answer) {
-    std::vector<JobRecord> jobs;
-    if (!answer.is_array())
-        return jobs;
-    jobs.reserve(answer.size());
-    for (const Json& element : answer)
-        jobs.push_back(JobRecord::fromJson(element));
-    return jobs;
+    return readEach<JobRecord>(answer);
 }
 
 bool anyInProgress(const std::vector<JobRecord>& jobs) {

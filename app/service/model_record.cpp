@@ -68,13 +68,7 @@ ModelRecord ModelRecord::fromJson(const Json& value) {
 }
 
 std::vector<ModelRecord> readModels(const Json& answer) {
-    std::vector<ModelRecord> models;
-    if (!answer.is_array())
-        return models;
-    models.reserve(answer.size());
-    for (const Json& element : answer)
-        models.push_back(ModelRecord::fromJson(element));
-    return models;
+    return readEach<ModelRecord>(answer);
 }
 
 } // namespace quilvo

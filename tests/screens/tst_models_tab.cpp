@@ -2,6 +2,7 @@
 // the retry schedule, and the way to the create-video dialog.
 
 #include "fake_service.h"
+#include "monitor_fixture.h"
 #include "screens/create_video/create_video_dialog.h"
 #include "screens/models/card_grid.h"
 #include "screens/models/model_card.h"
@@ -30,10 +31,7 @@ using quilvo::test::q;
 
 class TestModelsTab : public QObject {
     Q_OBJECT
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<ConnectivityMonitor> m_monitor;
+    std::unique_ptr<quilvo::test::MonitorFixture> m_fx;
     std::unique_ptr<QWidget> m_window; // stands in for the program's window, with its message bar
     MessageBar* m_bar = nullptr;
 
@@ -43,8 +41,9 @@ class TestModelsTab : public QObject {
         m_window = std::make_unique<QWidget>();
         applyTheme(m_window.get());
         auto* layout = new QVBoxLayout(m_window.get());
-        auto* tab = new ModelsTab(*m_monitor, timings, baseUrl.isEmpty() ? m_service->baseUrl() : baseUrl,
-                                  std::move(cookie), m_window.get());
+        auto* tab =
+            new ModelsTab(m_fx->monitor, timings, baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl,
+                          std::move(cookie), m_window.get());
         layout->addWidget(tab);
         m_bar = new MessageBar(timings.messageBar, m_window.get());
         m_window->resize(width, 760);
@@ -60,23 +59,15 @@ class TestModelsTab : public QObject {
     QString message() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
 
 private slots:
-    void init() {
-        m_service = std::make_unique<FakeService>();
-        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<SettingsStore>(
-            quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), QString());
-        m_monitor = std::make_unique<ConnectivityMonitor>(*m_settings, quilvo::test::shortTimings(), nullptr);
-    }
+    void init() { m_fx = std::make_unique<quilvo::test::MonitorFixture>(); }
 
     void cleanup() {
         m_window.reset();
-        QTRY_COMPARE(m_service->openConnections(), 0);
-        m_monitor.reset();
+        m_fx.reset();
     }
 
     void cardsFollowTheAnswer() {
-        m_service->on(
+        m_fx->service.on(
             "GET", "/api/models",
             FakeResponse::json(200, q("[{'id':1,'title':'Nhảy','desc':'Mô tả dài','cost':12.7,'active':true,"
                                       "'label':'Mới','engine':'Wan','cats':['Nhảy','','HD']},"
@@ -103,28 +94,28 @@ private slots:
 
         QCOMPARE(all[2]->findChild<QLabel*>(QStringLiteral("costPill"))->text(), QStringLiteral("0 credit"));
         QCOMPARE(all[2]->pillTexts(), QStringList{"Tạm tắt"});
-        QVERIFY(m_monitor->online());
+        QVERIFY(m_fx->monitor.online());
     }
 
     void viewsForEmptyAndFailedLoads() {
-        m_service->on("GET", "/api/models", FakeResponse::json(200, "[]"));
+        m_fx->service.on("GET", "/api/models", FakeResponse::json(200, "[]"));
         ModelsTab* tab = openTab();
         QTRY_COMPARE(tab->view(), ModelsTab::View::empty);
         QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsEmpty"))->text(),
                  QStringLiteral("Chưa có mô hình nào."));
 
-        m_service->on("GET", "/api/models", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
+        m_fx->service.on("GET", "/api/models", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
         tab->manualReload();
         QTRY_COMPARE(tab->view(), ModelsTab::View::error);
         QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsError"))->text(),
                  QStringLiteral("Máy chủ bận"));
         QVERIFY(!tab->backoff().hasPendingRetry()); // not a lost connection: no automatic retry
-        QVERIFY(m_monitor->online());
+        QVERIFY(m_fx->monitor.online());
 
-        m_service->on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1,'active':true}]")));
+        m_fx->service.on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1,'active':true}]")));
         tab->findChild<QPushButton*>(QStringLiteral("modelsRetry"))->click();
         QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
-        QCOMPARE(m_service->count("GET", "/api/models"), 3);
+        QCOMPARE(m_fx->service.count("GET", "/api/models"), 3);
     }
 
     void gridShapeFollowsTheWindowWidth_data() {
@@ -140,7 +131,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         QFETCH(double, ratio);
-        m_service->on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1},{'id':2},{'id':3}]")));
+        m_fx->service.on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1},{'id':2},{'id':3}]")));
         ModelsTab* tab = openTab(QStringLiteral("tok.en"), 700);
         QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
         m_window->resize(width, 760); // recomputed on resize
@@ -175,7 +166,7 @@ private slots:
         QTRY_COMPARE(messages.size(), 6);
         QVERIFY(!tab->backoff().hasPendingRetry());
         QCOMPARE(tab->backoff().attempts(), 5);
-        QVERIFY(!m_monitor->online());
+        QVERIFY(!m_fx->monitor.online());
         for (int i = 0; i < 5; ++i)
             QCOMPARE(messages[i], retryMessage(20ms, i + 1));
         QCOMPARE(messages[5], messages[4]); // the sixth failure says nothing new
@@ -195,17 +186,17 @@ private slots:
         timings.retrySchedule = {30ms, 30ms, 30ms, 30ms, 30ms};
         FakeResponse cut; // no status line at all: a lost connection
         cut.raw = "garbage\r\n\r\n";
-        m_service->on("GET", "/api/models", cut);
+        m_fx->service.on("GET", "/api/models", cut);
         ModelsTab* tab = openTab(QStringLiteral("tok.en"), 1180, {}, timings);
         QTRY_VERIFY(tab->backoff().hasPendingRetry());
-        const int loads = m_service->count("GET", "/api/models");
+        const int loads = m_fx->service.count("GET", "/api/models");
         delete tab;
         QTest::qWait(100); // past the schedule: nothing may run for the closed tab
-        QCOMPARE(m_service->count("GET", "/api/models"), loads);
+        QCOMPARE(m_fx->service.count("GET", "/api/models"), loads);
     }
 
     void pullingPastTheTopReloads() {
-        m_service->on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1},{'id':2}]")));
+        m_fx->service.on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1},{'id':2}]")));
         ModelsTab* tab = openTab();
         QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
         auto* area = tab->findChild<QScrollArea*>(QStringLiteral("modelsScroll"));
@@ -226,9 +217,9 @@ private slots:
     }
 
     void aCardOpensTheDialogOnlyWithASession() {
-        m_service->on("GET", "/api/models",
-                      FakeResponse::json(200, q("[{'id':4,'title':'Nhảy','active':false}]")));
-        m_service->on("POST", "/api/dev/v1/create", FakeResponse::json(200, q("{'jobId':9}")));
+        m_fx->service.on("GET", "/api/models",
+                         FakeResponse::json(200, q("[{'id':4,'title':'Nhảy','active':false}]")));
+        m_fx->service.on("POST", "/api/dev/v1/create", FakeResponse::json(200, q("{'jobId':9}")));
 
         ModelsTab* signedOut = openTab(std::nullopt);
         QTRY_COMPARE(signedOut->view(), ModelsTab::View::grid);
@@ -251,7 +242,7 @@ private slots:
         dialog->findChild<QPushButton*>(QStringLiteral("createButton"))->click();
         QTRY_VERIFY(!dialog); // closed and released
         QCOMPARE(message(), QStringLiteral("Đã tạo job — xem ở tab Video của tôi"));
-        QVERIFY(m_service->requests().constLast().body.contains("\"modelId\":4"));
+        QVERIFY(m_fx->service.requests().constLast().body.contains("\"modelId\":4"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "async.h"
 
 #include "fake_service.h"
+#include "monitor_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/save_file_dialog.h"
 #include "platform/video_player.h"
@@ -109,10 +110,7 @@ public:
 
 class TestVideosTab : public QObject {
     Q_OBJECT
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<ConnectivityMonitor> m_monitor;
+    std::unique_ptr<quilvo::test::MonitorFixture> m_fx;
     std::unique_ptr<QWidget> m_window;
     MessageBar* m_bar = nullptr;
     FakeClipboard m_clipboard;
@@ -128,9 +126,9 @@ class TestVideosTab : public QObject {
         platform.clipboard = &m_clipboard;
         platform.saveFileDialog = &m_saveDialog;
         platform.videoPlayers = &m_players;
-        auto* tab =
-            new VideosTab(*m_monitor, timings, platform, baseUrl.isEmpty() ? m_service->baseUrl() : baseUrl,
-                          std::move(cookie), m_window.get());
+        auto* tab = new VideosTab(m_fx->monitor, timings, platform,
+                                  baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::move(cookie),
+                                  m_window.get());
         layout->addWidget(tab);
         m_bar = new MessageBar(60s, m_window.get());
         m_window->resize(1180, 760);
@@ -142,12 +140,7 @@ class TestVideosTab : public QObject {
 
 private slots:
     void init() {
-        m_service = std::make_unique<FakeService>();
-        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<SettingsStore>(
-            quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), QString());
-        m_monitor = std::make_unique<ConnectivityMonitor>(*m_settings, quilvo::test::shortTimings(), nullptr);
+        m_fx = std::make_unique<quilvo::test::MonitorFixture>();
         m_clipboard.text.clear();
         m_saveDialog = FakeSaveDialog();
         m_players.addresses.clear();
@@ -156,8 +149,7 @@ private slots:
 
     void cleanup() {
         m_window.reset();
-        QTRY_COMPARE(m_service->openConnections(), 0);
-        m_monitor.reset();
+        m_fx.reset();
     }
 
     void viewsFollowTheAnswer_data() {
@@ -178,7 +170,7 @@ private slots:
         QFETCH(FakeResponse, answer);
         QFETCH(int, view);
         QFETCH(int, rows);
-        m_service->on("GET", "/api/jobs", answer);
+        m_fx->service.on("GET", "/api/jobs", answer);
         VideosTab* tab = openTab();
         QCOMPARE(tab->view(), VideosTab::View::busy);
         QTRY_COMPARE(int(tab->view()), view);
@@ -186,7 +178,7 @@ private slots:
         QVERIFY(!tab->backoff().hasPendingRetry());
         if (tab->view() == VideosTab::View::error) {
             QVERIFY(tab->findChild<QWidget*>(QStringLiteral("videosError")));
-            m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':1,'status':'done'}]")));
+            m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':1,'status':'done'}]")));
             tab->findChild<QPushButton*>(QStringLiteral("videosRetry"))->click();
             QTRY_COMPARE(tab->view(), VideosTab::View::list);
         }
@@ -198,13 +190,13 @@ private slots:
                                  60s}; // time to bring the service back before the third
         FakeResponse cut;
         cut.raw = "garbage\r\n\r\n"; // no status: a lost connection
-        m_service->on("GET", "/api/jobs", cut);
+        m_fx->service.on("GET", "/api/jobs", cut);
         VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
         QTRY_COMPARE(tab->backoff().attempts(), 3);
-        QVERIFY(!m_monitor->online());
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, "[]"));
+        QVERIFY(!m_fx->monitor.online());
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, "[]"));
         QTRY_COMPARE(tab->view(), VideosTab::View::empty); // the third, automatic retry succeeds
-        QVERIFY(m_monitor->online());
+        QVERIFY(m_fx->monitor.online());
         QCOMPARE(tab->backoff().attempts(), 3); // only a user reload starts the count again
         tab->reload();
         QCOMPARE(tab->backoff().attempts(), 0);
@@ -213,30 +205,31 @@ private slots:
     void refreshRunsWhileAJobWasInProgress() {
         Timings timings = quilvo::test::shortTimings();
         timings.videosRefresh = 50ms;
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'processing'}]")));
+        m_fx->service.on("GET", "/api/jobs",
+                         FakeResponse::json(200, q("[{'id':'a','status':'processing'}]")));
         VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
         QVERIFY(tab->refreshing());
         tab->list()->setCurrentIndex(tab->list()->model()->index(0, 0));
 
         // The job finishes: the tick replaces the row in place and the timer keeps running.
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'done'}]")));
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'done'}]")));
         QTRY_COMPARE(job(tab, 0).status, QStringLiteral("done"));
         QVERIFY(tab->refreshing());
         QCOMPARE(tab->list()->currentIndex().row(), 0); // selection kept
         const int loads = tab->loadsStarted();
-        QTRY_VERIFY(m_service->count("GET", "/api/jobs") >= 4);
+        QTRY_VERIFY(m_fx->service.count("GET", "/api/jobs") >= 4);
         QCOMPARE(tab->loadsStarted(), loads); // ticks are not loads: no busy view
         QCOMPARE(tab->view(), VideosTab::View::list);
 
         // A tick that fails changes nothing.
-        m_service->on("GET", "/api/jobs", FakeResponse::json(500, "{}"));
-        const int before = m_service->count("GET", "/api/jobs");
-        QTRY_VERIFY(m_service->count("GET", "/api/jobs") > before);
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(500, "{}"));
+        const int before = m_fx->service.count("GET", "/api/jobs");
+        QTRY_VERIFY(m_fx->service.count("GET", "/api/jobs") > before);
         QCOMPARE(tab->view(), VideosTab::View::list);
 
         // The next load decides again: nothing in progress, no refresh.
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'done'}]")));
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'done'}]")));
         tab->reload();
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
         QTRY_VERIFY(!tab->refreshing());
@@ -253,22 +246,23 @@ private slots:
                         .toUtf8();
         many.chop(1);
         many += "]";
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, many));
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, many));
         VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
         QScrollBar* bar = tab->list()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 1000);
         bar->setValue(1000);
         many.replace("\"pending\"", "\"done\"");
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, many));
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, many));
         QTRY_COMPARE(job(tab, 0).status, QStringLiteral("done"));
         QCOMPARE(bar->value(), 1000);
     }
 
     void searchFiltersAndSaysWhenNothingMatches() {
-        m_service->on("GET", "/api/jobs",
-                      FakeResponse::json(
-                          200, q("[{'id':1,'status':'done','statusLabel':'Hoàn tất','modelTitle':'nhảy đẹp'},"
+        m_fx->service.on(
+            "GET", "/api/jobs",
+            FakeResponse::json(200,
+                               q("[{'id':1,'status':'done','statusLabel':'Hoàn tất','modelTitle':'nhảy đẹp'},"
                                  "{'id':2,'status':'failed','modelTitle':'Chân dung'}]")));
         VideosTab* tab = openTab();
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
@@ -305,8 +299,8 @@ private slots:
         QFETCH(FakeResponse, answer);
         QFETCH(QString, message);
         QFETCH(QString, clipboard);
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'j/1','status':'done'}]")));
-        m_service->on("GET", "/api/jobs/j%2F1/share", answer);
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'j/1','status':'done'}]")));
+        m_fx->service.on("GET", "/api/jobs/j%2F1/share", answer);
         VideosTab* tab = openTab();
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
         tab->share(job(tab, 0));
@@ -316,10 +310,10 @@ private slots:
 
     void saveWritesTheVideo() {
         const QByteArray video = QByteArray(3 * 1024 * 1024, 'v') + "end";
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
-        m_service->on("GET", "/v/7", FakeResponse::text(200, video, "video/mp4"));
-        m_monitor->markOnline();
-        const QString target = m_dir->filePath(QStringLiteral("saved.mp4"));
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        m_fx->service.on("GET", "/v/7", FakeResponse::text(200, video, "video/mp4"));
+        m_fx->monitor.markOnline();
+        const QString target = m_fx->dir.filePath(QStringLiteral("saved.mp4"));
         m_saveDialog.answer = target;
         VideosTab* tab = openTab(QStringLiteral("  tok.en "));
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
@@ -329,7 +323,7 @@ private slots:
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), video);
-        const auto& request = m_service->requests().constLast();
+        const auto& request = m_fx->service.requests().constLast();
         QCOMPARE(request.header("accept"), QByteArray("video/mp4"));
         QCOMPARE(request.header("cookie"), QByteArray("quilvo_auth=tok.en")); // trimmed
     }
@@ -352,40 +346,40 @@ private slots:
         QFETCH(bool, cancel);
         QFETCH(QString, message);
         QFETCH(int, dialogs);
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
-        m_service->on("GET", "/v/7", answer);
-        m_monitor->markOnline();
-        const QString target = m_dir->filePath(QStringLiteral("saved.mp4"));
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        m_fx->service.on("GET", "/v/7", answer);
+        m_fx->monitor.markOnline();
+        const QString target = m_fx->dir.filePath(QStringLiteral("saved.mp4"));
         if (!cancel)
             m_saveDialog.answer = target;
         VideosTab* tab = openTab(QString()); // a blank cookie: no Cookie header
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
         tab->save(job(tab, 0));
-        QTRY_COMPARE(m_service->count("GET", "/v/7"), 1);
+        QTRY_COMPARE(m_fx->service.count("GET", "/v/7"), 1);
         QTRY_COMPARE(this->message(), message);
         QTRY_COMPARE(m_saveDialog.asked.size(), dialogs);
         QTest::qWait(50);
         QCOMPARE(this->message(), message);
         QVERIFY(!QFile::exists(target));
-        QVERIFY(!m_service->requests().constLast().hasHeader("cookie"));
+        QVERIFY(!m_fx->service.requests().constLast().hasHeader("cookie"));
     }
 
     void saveWhileOfflineWaitsInTheQueue() {
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
-        m_service->on("GET", "/v/7", FakeResponse::text(200, "video", "video/mp4"));
-        const QString target = m_dir->filePath(QStringLiteral("later.mp4"));
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        m_fx->service.on("GET", "/v/7", FakeResponse::text(200, "video", "video/mp4"));
+        const QString target = m_fx->dir.filePath(QStringLiteral("later.mp4"));
         m_saveDialog.answer = target;
         VideosTab* tab = openTab();
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
-        m_monitor->markOffline();
+        m_fx->monitor.markOffline();
         tab->save(job(tab, 0));
         QTRY_COMPARE(message(),
                      QStringLiteral("Mất mạng — \"Tải video\" sẽ tự chạy khi có mạng (1 tác vụ chờ)"));
-        QCOMPARE(m_monitor->queueLength(), 1);
-        QCOMPARE(m_service->count("GET", "/v/7"), 0);
+        QCOMPARE(m_fx->monitor.queueLength(), 1);
+        QCOMPARE(m_fx->service.count("GET", "/v/7"), 0);
 
         m_window.reset(); // the tab goes; the queued download still runs, silently
-        m_monitor->markOnline();
+        m_fx->monitor.markOnline();
         QTRY_VERIFY(QFile::exists(target));
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -393,8 +387,8 @@ private slots:
     }
 
     void previewPlaysWithTheCookieHeader() {
-        m_service->on("GET", "/api/jobs",
-                      FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'}]")));
+        m_fx->service.on("GET", "/api/jobs",
+                         FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'}]")));
         VideosTab* tab = openTab(QString()); // empty cookie: the header is still sent
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
         tab->list()->setFocus();
@@ -402,7 +396,7 @@ private slots:
         QTest::keyClick(tab->list(), Qt::Key_Return);
         VideoPreviewPage* page = tab->preview();
         QVERIFY(page);
-        QCOMPARE(m_players.addresses, QStringList{m_service->baseUrl() + "/v/7"});
+        QCOMPARE(m_players.addresses, QStringList{m_fx->service.baseUrl() + "/v/7"});
         QCOMPARE(m_players.lastHeaders, (RequestHeaders{{"Cookie", "quilvo_auth="}}));
         QCOMPARE(page->state(), VideoPreviewPage::State::starting);
         m_players.last->finish();
@@ -416,7 +410,7 @@ private slots:
     }
 
     void previewFailureAndEarlyClose() {
-        m_service->on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
         VideosTab* tab = openTab();
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
         tab->watch(job(tab, 0));

@@ -1,5 +1,6 @@
 #include "async.h"
 #include "fake_service.h"
+#include "monitor_fixture.h"
 #include "service/observe_load.h"
 #include "service/settings_store.h"
 #include "test_context.h"
@@ -44,27 +45,19 @@ QCoro::Task<Json> plainFailingLoad() {
 
 class TestRetryBackoff : public QObject {
     Q_OBJECT
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<ConnectivityMonitor> m_monitor;
+    std::unique_ptr<quilvo::test::MonitorFixture> m_fx;
     std::unique_ptr<QObject> m_screen;
     QStringList m_messages;
     int m_reloads = 0;
 
     LoadObserver observer(RetryBackoff& backoff, bool resetOnSuccess = true) {
-        return LoadObserver{m_monitor.get(), &backoff, m_screen.get(),
+        return LoadObserver{&m_fx->monitor, &backoff, m_screen.get(),
                             [this](const QString& text) { m_messages << text; }, resetOnSuccess};
     }
 
 private slots:
     void init() {
-        m_service = std::make_unique<FakeService>();
-        m_service->on("GET", "/api/ping", FakeResponse::json(503, "{}"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<SettingsStore>(
-            quilvo::test::writeSettingsFile(*m_dir, m_service->baseUrl()), QString());
-        m_monitor = std::make_unique<ConnectivityMonitor>(*m_settings, quilvo::test::shortTimings(), nullptr);
+        m_fx = std::make_unique<quilvo::test::MonitorFixture>();
         m_screen = std::make_unique<QObject>();
         m_messages.clear();
         m_reloads = 0;
@@ -72,8 +65,7 @@ private slots:
 
     void cleanup() {
         // Let the probes still in flight end against the live service.
-        QTRY_COMPARE(m_service->openConnections(), 0);
-        m_monitor.reset();
+        m_fx.reset();
     }
 
     void sixOfflineFailuresFollowTheSchedule() {
@@ -89,7 +81,7 @@ private slots:
                          "Mất mạng — thử lại sau 60s (lượt 5/5)"}));
         QCOMPARE(backoff.attempts(), 5);
         QVERIFY(backoff.hasPendingRetry()); // the fifth retry still waits; nothing after it
-        QVERIFY(!m_monitor->online());
+        QVERIFY(!m_fx->monitor.online());
         QCOMPARE(backoff.scheduleNext(), std::nullopt);
         QCOMPARE(m_reloads, 0);
     }
@@ -132,9 +124,9 @@ private slots:
         QFETCH(QString, nextMessage);
         RetryBackoff backoff([this] { ++m_reloads; }, Timings{}.retrySchedule);
         QVERIFY(settle(observeLoad(failingLoad(0, 1ms), observer(backoff, resetOnSuccess))).error);
-        QVERIFY(!m_monitor->online());
+        QVERIFY(!m_fx->monitor.online());
         QVERIFY(settle(observeLoad(succeedingLoad(), observer(backoff, resetOnSuccess))).ok());
-        QVERIFY(m_monitor->online());
+        QVERIFY(m_fx->monitor.online());
         QCOMPARE(backoff.attempts(), resetOnSuccess ? 0 : 1);
         QVERIFY(settle(observeLoad(failingLoad(0, 1ms), observer(backoff, resetOnSuccess))).error);
         QCOMPARE(m_messages.constLast(), nextMessage);
@@ -158,8 +150,8 @@ private slots:
         else
             QVERIFY(outcome.errorAs<std::runtime_error>());
         QVERIFY(m_messages.isEmpty());
-        QVERIFY(m_monitor->online());
-        QVERIFY(!m_monitor->probing());
+        QVERIFY(m_fx->monitor.online());
+        QVERIFY(!m_fx->monitor.probing());
         QCOMPARE(backoff.attempts(), 0);
     }
 
@@ -169,8 +161,8 @@ private slots:
         m_screen.reset(); // the tab is closed while the load waits; its backoff goes with it
         QVERIFY(settle(std::move(load)).error);
         QVERIFY(m_messages.isEmpty());
-        QVERIFY(m_monitor->online());
-        QCOMPARE(m_service->count("GET", "/api/ping"), 0);
+        QVERIFY(m_fx->monitor.online());
+        QCOMPARE(m_fx->service.count("GET", "/api/ping"), 0);
         waitPast(shortSchedule[0]);
         QCOMPARE(m_reloads, 0);
     }
