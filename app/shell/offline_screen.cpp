@@ -51,8 +51,8 @@ OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUr
     circle->setFixedSize(84, 84);
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(iconPixmap(QStringLiteral("wifi_off"), colors::offline, 40));
-    circle->setStyleSheet(
-        QStringLiteral("background: #FEF2F2; border: 1px solid #FECACA; border-radius: 42px;"));
+    circle->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 42px;")
+                              .arg(colors::errorPale.name(), colors::errorBorder.name()));
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     layout->addSpacing(18);
 
@@ -64,7 +64,7 @@ OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUr
     auto* explanation = new QLabel(
         QStringLiteral("Không kết nối được tới máy chủ Quilvo.\nKiểm tra Wi-Fi / VPN rồi thử lại."), column);
     explanation->setAlignment(Qt::AlignCenter);
-    explanation->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    setTextColor(explanation, colors::secondaryText);
     layout->addWidget(explanation, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
 
@@ -75,7 +75,7 @@ OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUr
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
     server->setFont(mono);
-    server->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    setTextColor(server, colors::hint);
     server->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(server, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
@@ -90,7 +90,8 @@ OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUr
     m_pendingLabel = new QLabel(m_pendingBox);
     m_pendingLabel->setObjectName(QStringLiteral("pendingLabel"));
     m_pendingLabel->setFont(themeFont(13, QFont::DemiBold));
-    m_pendingLabel->setStyleSheet(QStringLiteral("color: #B45309; background: transparent; border: none;"));
+    m_pendingLabel->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(colors::pendingText.name()));
     pendingLayout->addWidget(m_pendingLabel);
     layout->addWidget(m_pendingBox, 0, Qt::AlignHCenter);
     layout->addSpacing(16);

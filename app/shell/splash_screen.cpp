@@ -21,7 +21,7 @@ SplashScreen::SplashScreen(QWidget* parent)
     layout->addWidget(name, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
     auto* tagline = new QLabel(QStringLiteral("Tạo video AI từ ảnh — bản desktop"), this);
-    tagline->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    setTextColor(tagline, colors::secondaryText);
     layout->addWidget(tagline, 0, Qt::AlignHCenter);
     layout->addSpacing(26);
     auto* progress = new QProgressBar(this);
@@ -33,7 +33,7 @@ SplashScreen::SplashScreen(QWidget* parent)
     layout->addSpacing(12);
     auto* status = new QLabel(QStringLiteral("Đang kết nối máy chủ…"), this);
     status->setFont(themeFont(12));
-    status->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    setTextColor(status, colors::hint);
     layout->addWidget(status, 0, Qt::AlignHCenter);
     layout->addStretch();
 }

@@ -29,7 +29,7 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
     messageLabel->setObjectName(QStringLiteral("emptyMessage"));
     messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setFont(themeFont(13));
-    messageLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    setTextColor(messageLabel, colors::secondaryText);
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);
     layout->addWidget(messageLabel);

@@ -10,10 +10,10 @@ using namespace quilvo;
 
 namespace {
 
-std::vector<JobRecord> jobs(const QStringList& spec) {
+std::vector<JobRecord> jobs(const QStringList& items) {
     // "id" or "id:status"
     std::vector<JobRecord> list;
-    for (const QString& item : spec) {
+    for (const QString& item : items) {
         JobRecord job;
         job.id = item.section(':', 0, 0);
         job.status = item.section(':', 1, 1);
