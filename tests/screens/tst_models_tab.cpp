@@ -107,13 +107,12 @@ private slots:
         m_fx->service.on("GET", "/api/models", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
         tab->manualReload();
         QTRY_COMPARE(tab->view(), ModelsTab::View::error);
-        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsError"))->text(),
-                 QStringLiteral("Máy chủ bận"));
+        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("loadError"))->text(), QStringLiteral("Máy chủ bận"));
         QVERIFY(!tab->backoff().hasPendingRetry()); // not a lost connection: no automatic retry
         QVERIFY(m_fx->monitor.online());
 
         m_fx->service.on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1,'active':true}]")));
-        tab->findChild<QPushButton*>(QStringLiteral("modelsRetry"))->click();
+        tab->findChild<QPushButton*>(QStringLiteral("loadRetry"))->click();
         QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
         QCOMPARE(m_fx->service.count("GET", "/api/models"), 3);
     }
@@ -170,12 +169,12 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(messages[i], retryMessage(20ms, i + 1));
         QCOMPARE(messages[5], messages[4]); // the sixth failure says nothing new
-        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsError"))->text(),
+        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("loadError"))->text(),
                  QStringLiteral("Không kết nối được tới máy chủ"));
 
         // "Thử lại" starts the count again.
         messages.clear();
-        tab->findChild<QPushButton*>(QStringLiteral("modelsRetry"))->click();
+        tab->findChild<QPushButton*>(QStringLiteral("loadRetry"))->click();
         QCOMPARE(tab->backoff().attempts(), 0);
         QTRY_VERIFY(!messages.isEmpty());
         QCOMPARE(messages[0], retryMessage(20ms, 1));

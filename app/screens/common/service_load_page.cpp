@@ -1,0 +1,151 @@
+#include "screens/common/service_load_page.h"
+
+#include "core/detached_task.h"
+#include "core/json.h"
+#include "core/logging.h"
+#include "service/api_client.h"
+#include "service/observe_load.h"
+#include "service/retry_backoff.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/panel.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quilvo {
+
+QWidget* centredIn(QWidget* inner, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch();
+    layout->addWidget(inner, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return box;
+}
+
+ServiceLoadPage::ServiceLoadPage(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
+                                 std::optional<QString> cookie, QWidget* parent)
+    : QWidget(parent)
+    , m_monitor(monitor)
+    , m_timings(timings)
+    , m_baseUrl(std::move(baseUrl))
+    , m_cookie(std::move(cookie)) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_backoff = new RetryBackoff([this] { automaticReload(); }, m_timings.retrySchedule, this);
+}
+
+ServiceLoadPage::~ServiceLoadPage() {
+    // A retry that falls due after the tab is gone must not run.
+    m_backoff->cancel();
+}
+
+void ServiceLoadPage::start() {
+    startLoad();
+}
+
+void ServiceLoadPage::manualReload() {
+    m_backoff->reset();
+    startLoad();
+}
+
+void ServiceLoadPage::automaticReload() {
+    if (!isVisible())
+        return;
+    startLoad(); // the backoff keeps its count
+}
+
+void ServiceLoadPage::startLoad() {
+    const int generation = ++m_loads;
+    auto* spinner = new Spinner(28, 3, colors::accent);
+    spinner->setObjectName(QStringLiteral("loadBusy"));
+    setContent(centredIn(spinner, this), Stage::busy);
+    runDetached(load(generation), lcScreens(),
+                [self = QPointer<ServiceLoadPage>(this), generation](const QString& text) {
+                    if (self && generation == self->m_loads)
+                        self->showError(text);
+                });
+}
+
+QCoro::Task<> ServiceLoadPage::load(int generation) {
+    QPointer<ServiceLoadPage> self = this;
+    const LoadObserver observer{&m_monitor, m_backoff, this,
+                                [self](const QString& text) {
+                                    if (self)
+                                        showMessage(self, text);
+                                },
+                                true};
+    // A newer load decides what is shown; this one is still observed once.
+    auto current = [&] { return self && generation == self->m_loads; };
+    try {
+        const Json answer = co_await observeLoad(fetch(ApiClient(m_baseUrl, m_cookie, m_timings)), observer);
+        if (current())
+            setContent(contentFor(answer), Stage::shown);
+    } catch (const ApiError& failure) {
+        if (current())
+            showError(failure.message);
+    } catch (const std::exception& failure) {
+        if (current())
+            showError(QString::fromUtf8(failure.what()));
+    } catch (...) {
+        if (current())
+            showError(QStringLiteral("Đã xảy ra lỗi."));
+    }
+}
+
+void ServiceLoadPage::setContent(QWidget* content, Stage stage) {
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    content->setParent(this);
+    m_layout->addWidget(content);
+    m_stage = stage;
+    emit stageChanged();
+}
+
+void ServiceLoadPage::showError(const QString& text) {
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* icon = new QLabel(inner);
+    icon->setPixmap(iconPixmap(QStringLiteral("error"), colors::error, 34));
+    icon->setAccessibleName(QStringLiteral("Lỗi"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* message = new QLabel(text, inner);
+    message->setObjectName(QStringLiteral("loadError"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignHCenter);
+    setTextColor(message, colors::secondaryText);
+    column->addWidget(message);
+    auto* retry = new QPushButton(themedIcon(QStringLiteral("refresh"), colors::accent, 18),
+                                  QStringLiteral("Thử lại"), inner);
+    retry->setObjectName(QStringLiteral("loadRetry"));
+    connect(retry, &QPushButton::clicked, this, &ServiceLoadPage::manualReload);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+
+    // As wide as the tab allows, up to 420 px, in the middle of it.
+    auto* panel = new Panel(inner, 24);
+    panel->setMaximumWidth(420);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* box = new QWidget(this);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(24, 24, 24, 24);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(panel, 100);
+    row->addStretch(1);
+    rows->addStretch();
+    rows->addLayout(row);
+    rows->addStretch();
+    setContent(box, Stage::failed);
+}
+
+} // namespace quilvo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/json_fwd.h"
+#include "core/timings.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace quilvo {
+
+class ApiClient;
+class ConnectivityMonitor;
+class RetryBackoff;
+
+// A tab that shows one answer of the service: a busy indicator while its load runs, an error
+// panel with "Thử lại" when it fails, and its own content once it succeeds. Each load is observed
+// once (the connectivity monitor learns of it; a lost connection schedules the tab's automatic
+// reload); a newer load decides what is shown. A subclass says what to fetch and how to show it,
+// and calls start() at the end of its constructor.
+class ServiceLoadPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Stage { busy, failed, shown };
+
+    ServiceLoadPage(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
+                    std::optional<QString> cookie, QWidget* parent = nullptr);
+    ~ServiceLoadPage() override;
+
+    Stage stage() const { return m_stage; }
+    RetryBackoff& backoff() const { return *m_backoff; }
+    // Counts up with every load started.
+    int loadsStarted() const { return m_loads; }
+
+    // "Thử lại", a pull-to-refresh: the retry count starts again.
+    void manualReload();
+
+signals:
+    void stageChanged();
+
+protected:
+    void start();
+    virtual QCoro::Task<Json> fetch(const ApiClient& client) const = 0;
+    // Builds the content for a successful answer (it replaces whatever was shown).
+    virtual QWidget* contentFor(const Json& answer) = 0;
+
+    QString baseUrl() const { return m_baseUrl; }
+    const std::optional<QString>& cookie() const { return m_cookie; }
+    Timings timings() const { return m_timings; }
+    QWidget* content() const { return m_content; }
+
+private:
+    void automaticReload();
+    void startLoad();
+    QCoro::Task<> load(int generation);
+    void setContent(QWidget* content, Stage stage);
+    void showError(const QString& text);
+
+    ConnectivityMonitor& m_monitor;
+    Timings m_timings;
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    RetryBackoff* m_backoff = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_content = nullptr;
+    Stage m_stage = Stage::busy;
+    int m_loads = 0;
+};
+
+// A widget centred in a new box.
+QWidget* centredIn(QWidget* inner, QWidget* parent);
+
+} // namespace quilvo
