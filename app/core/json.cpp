@@ -1,5 +1,9 @@
 #include "core/json.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace quilvo {
 
 int jsonNestingDepth(const QByteArray& utf8) {
@@ -45,6 +49,32 @@ std::optional<Json> parseJson(const QByteArray& utf8) {
     if (value.is_discarded())
         return std::nullopt;
     return value;
+}
+
+std::optional<qint64> exactInteger(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(number);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    return std::nullopt;
+}
+
+qint64 wholePart(const Json& value) {
+    if (value.is_number_unsigned())
+        return exactInteger(value).value_or(std::numeric_limits<qint64>::max());
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (!value.is_number_float())
+        return 0;
+    const double number = std::trunc(value.get<double>());
+    if (!std::isfinite(number))
+        return 0;
+    constexpr double limit = 9.0e18; // inside qint64 on both sides
+    return qint64(std::clamp(number, -limit, limit));
 }
 
 } // namespace quilvo

@@ -25,6 +25,11 @@ inline std::optional<Json> parseJson(const QString& text) {
     return parseJson(text.toUtf8());
 }
 
+// A JSON integer that fits in 64 bits; nothing for any other value (3.0 included).
+std::optional<qint64> exactInteger(const Json& value);
+// The whole part of any JSON number (truncated toward zero, kept inside 64 bits); 0 otherwise.
+qint64 wholePart(const Json& value);
+
 // Every element of a JSON array read as a Record (Record::fromJson), in order; anything other
 // than an array gives none.
 template <typename Record> std::vector<Record> readEach(const Json& answer) {

@@ -2,10 +2,6 @@
 
 #include "core/json.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 namespace quilvo {
 
 namespace {
@@ -17,31 +13,12 @@ QString text(const Json& object, const char* key) {
 
 std::optional<qint64> integer(const Json& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end())
-        return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value > std::uint64_t(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(value);
-    }
-    if (it->is_number_integer())
-        return it->get<std::int64_t>();
-    return std::nullopt;
+    return it == object.end() ? std::nullopt : exactInteger(*it);
 }
 
-// The whole part of any JSON number, kept inside the range of qint64.
 qint64 wholeNumber(const Json& object, const char* key) {
-    if (const auto exact = integer(object, key))
-        return *exact;
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_float())
-        return 0;
-    const double value = std::trunc(it->get<double>());
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double limit = 9.0e18; // inside qint64 on both sides
-    return qint64(std::clamp(value, -limit, limit));
+    return it == object.end() ? 0 : wholePart(*it);
 }
 
 } // namespace

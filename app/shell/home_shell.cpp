@@ -1,6 +1,7 @@
 #include "shell/home_shell.h"
 
 #include "screens/models/models_tab.h"
+#include "screens/pricing/pricing_tab.h"
 #include "screens/videos/videos_tab.h"
 
 #include "shell/app_context.h"
@@ -110,6 +111,9 @@ void HomeShell::showPage() {
 QWidget* HomeShell::createPage(int tab) {
     if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("models"))
         return new ModelsTab(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
+    if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("pricing"))
+        return new PricingTab(m_context.monitor, m_context.timings, m_context.platform.urlLauncher, m_baseUrl,
+                              m_cookie, this);
     if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("videos"))
         return new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl, m_cookie,
                              this);

@@ -1,0 +1,126 @@
+#include "screens/pricing/pricing_tab.h"
+
+#include "core/json.h"
+#include "platform/url_launcher.h"
+#include "service/api_client.h"
+#include "service/pricing_record.h"
+#include "ui/icons.h"
+#include "ui/panel.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quilvo {
+
+namespace {
+
+QLabel* line(const QString& text, QFont font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A panel with a title over its rows.
+QWidget* card(const QString& title, QVBoxLayout** rows, QWidget* parent) {
+    auto* inner = new QWidget;
+    *rows = new QVBoxLayout(inner);
+    (*rows)->setContentsMargins(0, 0, 0, 0);
+    (*rows)->setSpacing(10);
+    (*rows)->addWidget(line(title, themeFont(15, QFont::ExtraBold), inner));
+    return new Panel(inner, 18, parent);
+}
+
+} // namespace
+
+PricingTab::PricingTab(ConnectivityMonitor& monitor, Timings timings, UrlLauncher* launcher, QString baseUrl,
+                       std::optional<QString> cookie, QWidget* parent)
+    : ServiceLoadPage(monitor, timings, std::move(baseUrl), std::move(cookie), parent)
+    , m_launcher(launcher) {
+    start();
+}
+
+QCoro::Task<Json> PricingTab::fetch(const ApiClient& client) const {
+    return client.fetchPricing();
+}
+
+QWidget* PricingTab::contentFor(const Json& answer) {
+    const PricingRecord pricing = PricingRecord::fromJson(answer);
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("pricingScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+
+    // Header: the fixed price of a credit and the promotion line.
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(14);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(iconPixmap(QStringLiteral("payments"), colors::accent, 28));
+    headerRow->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(line(QStringLiteral("1 credit = 1.000đ"), themeFont(16, QFont::ExtraBold), header));
+    auto* promotion = line(promotionLine(pricing), themeFont(13), header);
+    promotion->setObjectName(QStringLiteral("promotionLine"));
+    setTextColor(promotion, colors::secondaryText);
+    texts->addWidget(promotion);
+    headerRow->addLayout(texts, 1);
+    column->addWidget(new Panel(header, 18, page));
+
+    if (!pricing.packs.empty()) {
+        QVBoxLayout* rows = nullptr;
+        QWidget* packs = card(QStringLiteral("Gói nạp credit"), &rows, page);
+        packs->setObjectName(QStringLiteral("packsCard"));
+        for (const PricingPack& pack : pricing.packs) {
+            auto* row = new QHBoxLayout;
+            auto* text = line(packLine(pack), themeFont(14), packs);
+            text->setObjectName(QStringLiteral("packLine"));
+            row->addWidget(text, 1);
+            auto* topUp = new QPushButton(QStringLiteral("Nạp"), packs);
+            topUp->setObjectName(QStringLiteral("topUp"));
+            topUp->setFont(themeFont(13, QFont::DemiBold));
+            topUp->setAccessibleName(QStringLiteral("Nạp ") + packLine(pack));
+            connect(topUp, &QPushButton::clicked, this, &PricingTab::openTopUp);
+            row->addWidget(topUp);
+            rows->addLayout(row);
+        }
+        column->addWidget(packs);
+    }
+    if (!pricing.tiers.empty()) {
+        QVBoxLayout* rows = nullptr;
+        QWidget* tiers = card(QStringLiteral("Cloud theo tổng nạp"), &rows, page);
+        tiers->setObjectName(QStringLiteral("tiersCard"));
+        for (const PricingTier& tier : pricing.tiers) {
+            auto* text = line(tierLine(tier), themeFont(14), tiers);
+            text->setObjectName(QStringLiteral("tierLine"));
+            rows->addWidget(text);
+        }
+        column->addWidget(tiers);
+    }
+    column->addStretch();
+    area->setWidget(page);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+void PricingTab::openTopUp() {
+    // Read leniently: a malformed address still gives something to try, or nothing at all.
+    const QUrl address(baseUrl(), QUrl::TolerantMode);
+    if (!m_launcher || !address.isValid() || address.isEmpty())
+        return;
+    if (m_launcher->canLaunch(address))
+        m_launcher->launch(address, UrlLauncher::Mode::externalApplication);
+}
+
+} // namespace quilvo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "screens/common/service_load_page.h"
+
+namespace quilvo {
+
+class UrlLauncher;
+
+// The "Bảng giá credit" tab: what a credit costs, the top-up packs with "Nạp" (the service's web
+// site, in the browser) and the storage tiers, as the service's price list says.
+class PricingTab : public ServiceLoadPage {
+    Q_OBJECT
+public:
+    PricingTab(ConnectivityMonitor& monitor, Timings timings, UrlLauncher* launcher, QString baseUrl,
+               std::optional<QString> cookie, QWidget* parent = nullptr);
+
+    // "Nạp": the base URL itself, read leniently, when the system can open it; silent otherwise.
+    void openTopUp();
+
+protected:
+    QCoro::Task<Json> fetch(const ApiClient& client) const override;
+    QWidget* contentFor(const Json& answer) override;
+
+private:
+    UrlLauncher* m_launcher;
+};
+
+} // namespace quilvo

@@ -1,0 +1,144 @@
+// The pricing tab against the fake service: its cards, "Nạp" and its failures.
+
+#include "fake_service.h"
+#include "monitor_fixture.h"
+#include "platform/url_launcher.h"
+#include "screens/pricing/pricing_tab.h"
+#include "service/retry_backoff.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quilvo;
+using quilvo::test::FakeResponse;
+using quilvo::test::q;
+
+namespace {
+
+class FakeLauncher : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl& url) override {
+        asked << url.toString();
+        return allowed;
+    }
+    bool launch(const QUrl& url, Mode mode) override {
+        opened << url.toString();
+        modes << mode;
+        return true;
+    }
+    bool allowed = true;
+    QStringList asked, opened;
+    QList<Mode> modes;
+};
+
+} // namespace
+
+class TestPricingTab : public QObject {
+    Q_OBJECT
+    std::unique_ptr<quilvo::test::MonitorFixture> m_fx;
+    std::unique_ptr<QWidget> m_window;
+    FakeLauncher m_launcher;
+
+    PricingTab* openTab(QString baseUrl = {}) {
+        m_window = std::make_unique<QWidget>();
+        applyTheme(m_window.get());
+        auto* layout = new QVBoxLayout(m_window.get());
+        auto* tab = new PricingTab(m_fx->monitor, quilvo::test::shortTimings(), &m_launcher,
+                                   baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::nullopt,
+                                   m_window.get());
+        layout->addWidget(tab);
+        m_window->resize(1180, 760);
+        m_window->show();
+        return tab;
+    }
+    static QStringList texts(PricingTab* tab, const char* name) {
+        QStringList all;
+        for (QLabel* label : tab->findChildren<QLabel*>(QLatin1String(name)))
+            all << label->text();
+        return all;
+    }
+
+private slots:
+    void init() {
+        m_fx = std::make_unique<quilvo::test::MonitorFixture>();
+        m_launcher = FakeLauncher();
+    }
+    void cleanup() {
+        m_window.reset();
+        m_fx.reset();
+    }
+
+    void cardsFromTheAnswer() {
+        m_fx->service.on(
+            "GET", "/api/pricing",
+            FakeResponse::json(200, q("{'promoOn':true,'promoDays':3,'packs':[{'credits':100,'vnd':100000},"
+                                      "{'credits':500,'vnd':450000}],'tiers':[{'min':500,'gb':10}]}")));
+        PricingTab* tab = openTab();
+        QCOMPARE(tab->stage(), ServiceLoadPage::Stage::busy);
+        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        QCOMPARE(texts(tab, "promotionLine"), QStringList{"Ưu đãi nạp: giá 500đ/credit (3 ngày đầu)"});
+        QCOMPARE(texts(tab, "packLine"), (QStringList{"100 credit — 100.000đ", "500 credit — 450.000đ"}));
+        QCOMPARE(texts(tab, "tierLine"), QStringList{"500+ credit → 10 GB"});
+
+        // Every pack opens the same address, the service's own, in the browser.
+        const auto buttons = tab->findChildren<QPushButton*>(QStringLiteral("topUp"));
+        QCOMPARE(buttons.size(), 2);
+        buttons[0]->click();
+        buttons[1]->click();
+        QCOMPARE(m_launcher.opened, (QStringList{m_fx->service.baseUrl(), m_fx->service.baseUrl()}));
+        QCOMPARE(m_launcher.modes.constFirst(), UrlLauncher::Mode::externalApplication);
+        QVERIFY(m_fx->monitor.online());
+    }
+
+    void headerOnlyWithoutPacksOrTiers_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("empty arrays") << q("{'packs':[],'tiers':[]}");
+        QTest::newRow("absent") << q("{}");
+        QTest::newRow("not an object") << q("[]");
+    }
+
+    void headerOnlyWithoutPacksOrTiers() {
+        QFETCH(QByteArray, answer);
+        m_fx->service.on("GET", "/api/pricing", FakeResponse::json(200, answer));
+        PricingTab* tab = openTab();
+        QTRY_VERIFY(tab->stage() != ServiceLoadPage::Stage::busy);
+        if (answer.startsWith('[')) {
+            // The client itself refuses an answer of another shape (an object is expected).
+            QCOMPARE(tab->stage(), ServiceLoadPage::Stage::failed);
+            return;
+        }
+        QCOMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        QCOMPARE(texts(tab, "promotionLine"), QStringList{"Nạp credit thật qua PayOS"});
+        QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("packsCard")));
+        QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("tiersCard")));
+    }
+
+    void topUpIsSilentWhenNothingCanOpenIt() {
+        m_fx->service.on("GET", "/api/pricing",
+                         FakeResponse::json(200, q("{'packs':[{'credits':1,'vnd':1000}]}")));
+        m_launcher.allowed = false;
+        PricingTab* tab = openTab();
+        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        tab->findChild<QPushButton*>(QStringLiteral("topUp"))->click();
+        QCOMPARE(m_launcher.asked.size(), 1);
+        QVERIFY(m_launcher.opened.isEmpty());
+    }
+
+    void failureAndRetry() {
+        m_fx->service.on("GET", "/api/pricing",
+                         FakeResponse::json(500, q("{'error':'Bảng giá đang bảo trì'}")));
+        PricingTab* tab = openTab();
+        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::failed);
+        QCOMPARE(texts(tab, "loadError"), QStringList{"Bảng giá đang bảo trì"});
+        QVERIFY(!tab->backoff().hasPendingRetry());
+        m_fx->service.on("GET", "/api/pricing", FakeResponse::json(200, q("{}")));
+        tab->findChild<QPushButton*>(QStringLiteral("loadRetry"))->click();
+        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+    }
+};
+
+QTEST_MAIN(TestPricingTab)
+#include "tst_pricing_tab.moc"
