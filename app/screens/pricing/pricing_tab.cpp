@@ -26,9 +26,11 @@ QLabel* line(const QString& text, QFont font, QWidget* parent) {
     return label;
 }
 
-// A panel with a title over its rows.
-QWidget* card(const QString& title, QVBoxLayout** rows, QWidget* parent) {
+// A panel with a title over its rows; `name` names its content (the panel keeps its own name,
+// which its style follows).
+QWidget* card(const QString& title, const QString& name, QVBoxLayout** rows, QWidget* parent) {
     auto* inner = new QWidget;
+    inner->setObjectName(name);
     *rows = new QVBoxLayout(inner);
     (*rows)->setContentsMargins(0, 0, 0, 0);
     (*rows)->setSpacing(10);
@@ -80,8 +82,7 @@ QWidget* PricingTab::contentFor(const Json& answer) {
 
     if (!pricing.packs.empty()) {
         QVBoxLayout* rows = nullptr;
-        QWidget* packs = card(QStringLiteral("Gói nạp credit"), &rows, page);
-        packs->setObjectName(QStringLiteral("packsCard"));
+        QWidget* packs = card(QStringLiteral("Gói nạp credit"), QStringLiteral("packsCard"), &rows, page);
         for (const PricingPack& pack : pricing.packs) {
             auto* row = new QHBoxLayout;
             auto* text = line(packLine(pack), themeFont(14), packs);
@@ -99,8 +100,8 @@ QWidget* PricingTab::contentFor(const Json& answer) {
     }
     if (!pricing.tiers.empty()) {
         QVBoxLayout* rows = nullptr;
-        QWidget* tiers = card(QStringLiteral("Cloud theo tổng nạp"), &rows, page);
-        tiers->setObjectName(QStringLiteral("tiersCard"));
+        QWidget* tiers =
+            card(QStringLiteral("Cloud theo tổng nạp"), QStringLiteral("tiersCard"), &rows, page);
         for (const PricingTier& tier : pricing.tiers) {
             auto* text = line(tierLine(tier), themeFont(14), tiers);
             text->setObjectName(QStringLiteral("tierLine"));
