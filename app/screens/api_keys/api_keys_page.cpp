@@ -1,0 +1,353 @@
+#include "screens/api_keys/api_keys_page.h"
+
+#include "core/detached_task.h"
+#include "core/json.h"
+#include "core/logging.h"
+#include "screens/api_keys/revoke_dialog.h"
+#include "service/api_client.h"
+#include "ui/icons.h"
+#include "ui/message_bar.h"
+#include "ui/panel.h"
+#include "ui/pull_to_refresh.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quilvo {
+
+namespace {
+
+struct LimitChoice {
+    const char* label;
+    int value;
+};
+constexpr LimitChoice limitChoices[] = {{"60 req/phút — mặc định", 60},
+                                        {"120 req/phút", 120},
+                                        {"300 req/phút — cao", 300},
+                                        {"600 req/phút — tối đa", 600}};
+
+QLabel* plain(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString failureText(const std::exception& failure) {
+    if (const auto* api = dynamic_cast<const ApiError*>(&failure))
+        return api->message;
+    return QString::fromUtf8(failure.what());
+}
+
+} // namespace
+
+ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent)
+    : QWidget(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_cookie(std::move(cookie))
+    , m_timings(timings) {
+    setObjectName(QStringLiteral("apiKeysPage"));
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Title bar with the way back.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("headerBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(56);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 0, 24, 0);
+    auto* backButton = new QToolButton(bar);
+    backButton->setObjectName(QStringLiteral("backButton"));
+    backButton->setIcon(themedIcon(QStringLiteral("arrow_back"), colors::strongText, 22));
+    backButton->setIconSize(QSize(22, 22));
+    backButton->setAutoRaise(true);
+    backButton->setToolTip(QStringLiteral("Quay lại"));
+    backButton->setAccessibleName(QStringLiteral("Quay lại"));
+    connect(backButton, &QToolButton::clicked, this, &ApiKeysPage::back);
+    barRow->addWidget(backButton);
+    barRow->addWidget(plain(QStringLiteral("API key cho dev"), themeFont(17, QFont::ExtraBold), bar), 1);
+    outer->addWidget(bar);
+
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("apiKeysScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+
+    // The new key, once one has been created.
+    auto* newKeyInner = new QWidget;
+    auto* newKeyColumn = new QVBoxLayout(newKeyInner);
+    newKeyColumn->setContentsMargins(0, 0, 0, 0);
+    newKeyColumn->setSpacing(10);
+    auto* newKeyTitle = new QHBoxLayout;
+    auto* check = new QLabel(newKeyInner);
+    check->setPixmap(iconPixmap(QStringLiteral("check_circle"), colors::online, 22));
+    newKeyTitle->addWidget(check);
+    newKeyTitle->addWidget(
+        plain(QStringLiteral("Key mới — copy ngay, không hiện lại"), themeFont(14, QFont::Bold), newKeyInner),
+        1);
+    newKeyColumn->addLayout(newKeyTitle);
+    m_newKeyText = new QLabel(newKeyInner);
+    m_newKeyText->setObjectName(QStringLiteral("newKeyText"));
+    m_newKeyText->setTextFormat(Qt::PlainText);
+    m_newKeyText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_newKeyText->setWordWrap(true);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(13);
+    m_newKeyText->setFont(mono);
+    m_newKeyText->setAccessibleName(QStringLiteral("Key mới"));
+    m_newKeyText->setStyleSheet(
+        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px;")
+            .arg(colors::hoverGrey.name(), colors::border.name()));
+    newKeyColumn->addWidget(m_newKeyText);
+    auto* copy = new QPushButton(themedIcon(QStringLiteral("content_copy"), Qt::white, 18),
+                                 QStringLiteral("Copy key"), newKeyInner);
+    copy->setObjectName(QStringLiteral("copyKey"));
+    copy->setProperty("primary", true);
+    // The key is copied by selecting it: the button only says so.
+    connect(copy, &QPushButton::clicked, this,
+            [this] { say(QStringLiteral("Key đã hiện ở khung trên — chọn và copy")); });
+    newKeyColumn->addWidget(copy, 0, Qt::AlignLeft);
+    m_newKeyPanel = new Panel(newKeyInner, 18, page);
+    m_newKeyPanel->hide();
+    column->addWidget(m_newKeyPanel);
+
+    // The form.
+    auto* formInner = new QWidget;
+    auto* form = new QVBoxLayout(formInner);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(10);
+    form->addWidget(plain(QStringLiteral("Tạo key mới"), themeFont(15, QFont::ExtraBold), formInner));
+    auto* nameLabel = plain(QStringLiteral("Tên key (tùy chọn)"), themeFont(13, QFont::Medium), formInner);
+    form->addWidget(nameLabel);
+    m_name = new QLineEdit(formInner);
+    m_name->setObjectName(QStringLiteral("keyName"));
+    m_name->setPlaceholderText(QStringLiteral("vd: app-mobile, web-khach"));
+    m_name->setMaxLength(maxNameLength);
+    m_name->setAccessibleName(QStringLiteral("Tên key (tùy chọn)"));
+    nameLabel->setBuddy(m_name);
+    form->addWidget(m_name);
+    auto* limitRow = new QHBoxLayout;
+    auto* limitLabel = plain(QStringLiteral("Rate limit:"), themeFont(13), formInner);
+    setTextColor(limitLabel, colors::secondaryText);
+    limitLabel->setWordWrap(false);
+    limitRow->addWidget(limitLabel);
+    m_limit = new QComboBox(formInner);
+    m_limit->setObjectName(QStringLiteral("rateLimit"));
+    m_limit->setAccessibleDescription(QStringLiteral("Rate limit"));
+    for (const LimitChoice& choice : limitChoices)
+        m_limit->addItem(QString::fromUtf8(choice.label), choice.value);
+    limitRow->addWidget(m_limit, 1);
+    form->addLayout(limitRow);
+    m_create = new QPushButton(themedIcon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Tạo key"),
+                               formInner);
+    m_create->setObjectName(QStringLiteral("createKey"));
+    m_create->setProperty("primary", true);
+    m_createSpinner = new Spinner(16, 2, colors::accent, m_create);
+    m_createSpinner->hide();
+    connect(m_create, &QPushButton::clicked, this, &ApiKeysPage::create);
+    connect(m_name, &QLineEdit::returnPressed, this, &ApiKeysPage::create);
+    form->addWidget(m_create);
+    column->addWidget(new Panel(formInner, 18, page));
+
+    // The list.
+    auto* listInner = new QWidget;
+    m_listBox = new QVBoxLayout(listInner);
+    m_listBox->setContentsMargins(0, 0, 0, 0);
+    m_listBox->setSpacing(10);
+    m_listBox->addWidget(plain(QStringLiteral("Key của bạn"), themeFont(15, QFont::ExtraBold), listInner));
+    column->addWidget(new Panel(listInner, 18, page));
+
+    auto* footnote =
+        plain(QStringLiteral("Key dùng credit của tài khoản bạn. Rate limit tính theo từng key — vượt limit "
+                             "trả 429 kèm Retry-After."),
+              themeFont(13), page);
+    setTextColor(footnote, colors::secondaryText);
+    column->addWidget(footnote);
+    column->addStretch();
+    area->setWidget(page);
+    area->viewport()->setAutoFillBackground(false);
+    outer->addWidget(area, 1);
+    auto* pull = new PullToRefresh(area);
+    connect(pull, &PullToRefresh::pulled, this, &ApiKeysPage::reload);
+
+    reload();
+}
+
+int ApiKeysPage::rateLimit() const {
+    return m_limit->currentData().toInt();
+}
+
+void ApiKeysPage::say(const QString& text) {
+    showMessage(this, text);
+}
+
+void ApiKeysPage::reload() {
+    const int generation = ++m_loads;
+    m_keys.clear();
+    showList(ListState::busy);
+    runDetached(loadKeys(generation), lcScreens(), {});
+}
+
+QCoro::Task<> ApiKeysPage::loadKeys(int) {
+    QPointer<ApiKeysPage> self = this;
+    // Loads may overlap: the one that ends last decides the list.
+    try {
+        const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).listKeys();
+        if (!self)
+            co_return;
+        m_keys = readEach<ApiKeyRecord>(answer);
+        showList(m_keys.empty() ? ListState::empty : ListState::rows);
+    } catch (const std::exception& failure) {
+        if (self)
+            showList(ListState::error, failureText(failure));
+    }
+}
+
+void ApiKeysPage::showList(ListState state, const QString& error) {
+    m_state = state;
+    if (m_listContent)
+        m_listContent->deleteLater();
+    m_listContent = new QWidget;
+    auto* rows = new QVBoxLayout(m_listContent);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    auto grey = [&](const QString& text) {
+        auto* label = plain(text, themeFont(13), m_listContent);
+        label->setObjectName(QStringLiteral("keysMessage"));
+        setTextColor(label, colors::secondaryText);
+        rows->addWidget(label);
+    };
+    if (state == ListState::error) {
+        grey(error);
+    } else if (state == ListState::busy) {
+        rows->addWidget(new Spinner(24, 3, colors::accent, m_listContent), 0, Qt::AlignHCenter);
+    } else if (state == ListState::empty) {
+        grey(QStringLiteral("Chưa có key nào."));
+    } else {
+        for (const ApiKeyRecord& key : m_keys) {
+            auto* row = new QWidget(m_listContent);
+            row->setObjectName(QStringLiteral("keyRow"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            auto* name = plain(key.name, themeFont(14, QFont::Bold), row);
+            name->setObjectName(QStringLiteral("keyName"));
+            texts->addWidget(name);
+            auto* detail = plain(key.detailLine(), themeFont(12), row);
+            detail->setObjectName(QStringLiteral("keyDetail"));
+            setTextColor(detail, colors::secondaryText);
+            texts->addWidget(detail);
+            line->addLayout(texts, 1);
+            auto* remove = new QToolButton(row);
+            remove->setObjectName(QStringLiteral("revokeKey"));
+            remove->setIcon(themedIcon(QStringLiteral("delete"), colors::error, 22));
+            remove->setIconSize(QSize(22, 22));
+            remove->setAutoRaise(true);
+            remove->setToolTip(QStringLiteral("Thu hồi"));
+            remove->setAccessibleName(QStringLiteral("Thu hồi ") + key.name);
+            connect(remove, &QToolButton::clicked, this, [this, id = key.id] { revoke(id); });
+            line->addWidget(remove);
+            rows->addWidget(row);
+            auto* divider = new QFrame(m_listContent);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
+            rows->addWidget(divider);
+        }
+    }
+    m_listBox->addWidget(m_listContent);
+    emit listChanged();
+}
+
+void ApiKeysPage::create() {
+    if (m_creating)
+        return;
+    setCreating(true);
+    runDetached(createKey(m_name->text().trimmed(), rateLimit()), lcScreens(), {});
+}
+
+QCoro::Task<> ApiKeysPage::createKey(QString name, int limit) {
+    QPointer<ApiKeysPage> self = this;
+    try {
+        const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).createKey(name, limit);
+        if (!self)
+            co_return;
+        QString key;
+        if (answer.is_object()) {
+            const auto it = answer.find("key");
+            if (it != answer.end() && !it->is_null())
+                key = toQString(it->is_string() ? it->get<std::string>() : it->dump());
+        }
+        showNewKey(key);
+        setCreating(false);
+        m_name->clear();
+        m_limit->setCurrentIndex(0);
+        reload();
+    } catch (const std::exception& failure) {
+        if (!self)
+            co_return;
+        setCreating(false);
+        say(failureText(failure));
+    }
+}
+
+void ApiKeysPage::setCreating(bool creating) {
+    m_creating = creating;
+    m_create->setEnabled(!creating);
+    m_create->setText(creating ? QStringLiteral("Đang tạo…") : QStringLiteral("Tạo key"));
+    m_create->setIcon(creating ? QIcon() : themedIcon(QStringLiteral("add"), Qt::white, 18));
+    m_createSpinner->move(14, (m_create->height() - m_createSpinner->height()) / 2);
+    m_createSpinner->setVisible(creating);
+}
+
+void ApiKeysPage::showNewKey(const QString& key) {
+    // Held by the page only: gone with it.
+    m_newKey = key;
+    m_newKeyText->setText(key);
+    m_newKeyPanel->show();
+}
+
+void ApiKeysPage::revoke(const QString& keyId) {
+    auto* dialog = new RevokeDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(
+        dialog, &QDialog::finished, this,
+        [this, keyId](int result) {
+            if (result == QDialog::Accepted)
+                runDetached(deleteKey(keyId), lcScreens(), {});
+        },
+        Qt::SingleShotConnection);
+    dialog->open();
+}
+
+QCoro::Task<> ApiKeysPage::deleteKey(QString keyId) {
+    QPointer<ApiKeysPage> self = this;
+    try {
+        co_await ApiClient(m_baseUrl, m_cookie, m_timings).deleteKey(keyId);
+        if (self)
+            reload();
+    } catch (const std::exception& failure) {
+        if (self)
+            say(failureText(failure));
+    }
+}
+
+} // namespace quilvo

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/timings.h"
+#include "service/api_key_record.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quilvo {
+
+class Spinner;
+
+// "API key cho dev": a full page over the home shell with a back control. Lists the user's keys,
+// creates one with an optional name and a rate limit (its full text shown once, above the form,
+// while the page is open), and revokes keys after a confirmation.
+class ApiKeysPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class ListState { busy, error, empty, rows };
+    static constexpr int maxNameLength = 40;
+
+    ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent = nullptr);
+
+    ListState listState() const { return m_state; }
+    const std::vector<ApiKeyRecord>& keys() const { return m_keys; }
+    bool creating() const { return m_creating; }
+    int rateLimit() const;
+    // The full text of the key created last while the page is open; empty before that.
+    QString newKey() const { return m_newKey; }
+
+    void reload();
+    void create();
+    // Asks first; revokes only when confirmed.
+    void revoke(const QString& keyId);
+
+signals:
+    void back();
+    void listChanged();
+
+private:
+    QCoro::Task<> loadKeys(int generation);
+    QCoro::Task<> createKey(QString name, int limit);
+    QCoro::Task<> deleteKey(QString keyId);
+    void showList(ListState state, const QString& error = {});
+    void setCreating(bool creating);
+    void showNewKey(const QString& key);
+    void say(const QString& text);
+
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    Timings m_timings;
+    std::vector<ApiKeyRecord> m_keys;
+    ListState m_state = ListState::busy;
+    bool m_creating = false;
+    int m_loads = 0;
+    QString m_newKey;
+
+    QWidget* m_newKeyPanel = nullptr;
+    QLabel* m_newKeyText = nullptr;
+    QLineEdit* m_name = nullptr;
+    QComboBox* m_limit = nullptr;
+    QPushButton* m_create = nullptr;
+    Spinner* m_createSpinner = nullptr;
+    QVBoxLayout* m_listBox = nullptr;
+    QWidget* m_listContent = nullptr;
+};
+
+} // namespace quilvo

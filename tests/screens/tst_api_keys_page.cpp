@@ -1,0 +1,192 @@
+// The API keys page against the fake service: list, create, revoke and their failures.
+
+#include "fake_service.h"
+#include "screens/api_keys/api_keys_page.h"
+#include "screens/api_keys/revoke_dialog.h"
+#include "test_context.h"
+#include "ui/message_bar.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace std::chrono_literals;
+using quilvo::test::FakeResponse;
+using quilvo::test::FakeService;
+using quilvo::test::q;
+
+class TestApiKeysPage : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<QWidget> m_window;
+    MessageBar* m_bar = nullptr;
+
+    ApiKeysPage* openPage() {
+        m_window = std::make_unique<QWidget>();
+        applyTheme(m_window.get());
+        auto* layout = new QVBoxLayout(m_window.get());
+        auto* page = new ApiKeysPage(m_service->baseUrl(), QStringLiteral("tok.en"),
+                                     quilvo::test::shortTimings(), m_window.get());
+        layout->addWidget(page);
+        m_bar = new MessageBar(60s, m_window.get());
+        m_window->resize(1180, 760);
+        m_window->show();
+        return page;
+    }
+    QString message() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
+    int creates() const { return m_service->count("POST", "/api/dev/v1/keys"); }
+    static QStringList labels(ApiKeysPage* page, const char* name) {
+        QStringList all;
+        for (QLabel* label : page->findChildren<QLabel*>(QLatin1String(name)))
+            if (label->isVisibleTo(page))
+                all << label->text();
+        return all;
+    }
+    static RevokeDialog* openDialog(ApiKeysPage* page) { return page->findChild<RevokeDialog*>(); }
+
+private slots:
+    void init() {
+        m_service = std::make_unique<FakeService>();
+        m_service->on(
+            "GET", "/api/dev/v1/keys",
+            FakeResponse::json(200, q("{'keys':[{'id':'k/1','name':'máy dựng','prefix':'qv_live_3f',"
+                                      "'createdAt':0,'rateLimit':{'max':300}},{'id':'k2'}]}")));
+    }
+    void cleanup() {
+        m_window.reset();
+        QTRY_COMPARE(m_service->openConnections(), 0);
+    }
+
+    void listsTheKeys() {
+        ApiKeysPage* page = openPage();
+        QCOMPARE(page->listState(), ApiKeysPage::ListState::busy);
+        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        QCOMPARE(labels(page, "keyName"), (QStringList{"máy dựng", "key"}));
+        QCOMPARE(labels(page, "keyDetail"),
+                 (QStringList{"qv_live_3f · tạo — · limit 300/phút", " · tạo — · limit 60/phút (mặc định)"}));
+        const auto removes = page->findChildren<QToolButton*>(QStringLiteral("revokeKey"));
+        QCOMPARE(removes.size(), 2);
+        QCOMPARE(removes[0]->toolTip(), QStringLiteral("Thu hồi"));
+        QCOMPARE(removes[0]->accessibleName(), QStringLiteral("Thu hồi máy dựng"));
+
+        m_service->on("GET", "/api/dev/v1/keys", FakeResponse::json(200, q("{'keys':[]}")));
+        page->reload();
+        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::empty);
+        QCOMPARE(labels(page, "keysMessage"), QStringList{"Chưa có key nào."});
+
+        m_service->on("GET", "/api/dev/v1/keys", FakeResponse::json(401, q("{'error':'Phiên đã hết hạn'}")));
+        page->reload();
+        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::error);
+        QCOMPARE(labels(page, "keysMessage"), QStringList{"Phiên đã hết hạn"});
+    }
+
+    void createShowsTheKeyOnceAndResetsTheForm_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty name, 60") << "   " << 0 << QByteArray(R"({"name":"default"})");
+        QTest::newRow("named, 120") << " app " << 1
+                                    << QByteArray(
+                                           R"({"name":"app","rateLimit":{"windowMs":60000,"max":120}})");
+    }
+
+    void createShowsTheKeyOnceAndResetsTheForm() {
+        QFETCH(QString, name);
+        QFETCH(int, choice);
+        QFETCH(QByteArray, body);
+        FakeResponse created = FakeResponse::json(200, q("{'id':'k9','key':'qv_live_SECRET'}"));
+        created.delayMs = 100;
+        m_service->on("POST", "/api/dev/v1/keys", created);
+        ApiKeysPage* page = openPage();
+        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        page->findChild<QLineEdit*>(QStringLiteral("keyName"))->setText(name);
+        page->findChild<QComboBox*>(QStringLiteral("rateLimit"))->setCurrentIndex(choice);
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("createKey"));
+        button->click();
+        QVERIFY(page->creating());
+        QCOMPARE(button->text(), QStringLiteral("Đang tạo…"));
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY(!page->creating());
+        QCOMPARE(creates(), 1);
+        const auto& requests = m_service->requests();
+        const auto post = std::find_if(requests.begin(), requests.end(),
+                                       [](const auto& request) { return request.method == "POST"; });
+        QCOMPARE(post->body, body);
+        QCOMPARE(page->newKey(), QStringLiteral("qv_live_SECRET"));
+        QCOMPARE(labels(page, "newKeyText"), QStringList{"qv_live_SECRET"});
+        QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("keyName"))->text(), QString());
+        QCOMPARE(page->rateLimit(), 60);
+        QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("rateLimit"))->currentText(),
+                 QStringLiteral("60 req/phút — mặc định"));
+        QTRY_COMPARE(m_service->count("GET", "/api/dev/v1/keys"), 2); // listed again
+
+        // "Copy key" only says where the key is.
+        page->findChild<QPushButton*>(QStringLiteral("copyKey"))->click();
+        QCOMPARE(message(), QStringLiteral("Key đã hiện ở khung trên — chọn và copy"));
+    }
+
+    void createFailureKeepsTheForm() {
+        m_service->on("POST", "/api/dev/v1/keys", FakeResponse::json(429, q("{'error':'Quá nhiều key'}")));
+        ApiKeysPage* page = openPage();
+        page->findChild<QLineEdit*>(QStringLiteral("keyName"))->setText(QStringLiteral("app"));
+        page->findChild<QComboBox*>(QStringLiteral("rateLimit"))->setCurrentIndex(2);
+        page->create();
+        QTRY_VERIFY(!page->creating());
+        QCOMPARE(message(), QStringLiteral("Quá nhiều key"));
+        QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("keyName"))->text(), QStringLiteral("app"));
+        QCOMPARE(page->rateLimit(), 300);
+        QVERIFY(page->newKey().isEmpty());
+    }
+
+    void nameStopsAtFortyCharacters() {
+        ApiKeysPage* page = openPage();
+        auto* name = page->findChild<QLineEdit*>(QStringLiteral("keyName"));
+        name->setFocus();
+        QTest::keyClicks(name, QString(45, QLatin1Char('x')));
+        QCOMPARE(name->text().size(), 40);
+        name->setText(QString(60, QLatin1Char('y'))); // pasted
+        QCOMPARE(name->text().size(), 40);
+    }
+
+    void revokeAsksFirst() {
+        m_service->on("DELETE", "/api/dev/v1/keys/k%2F1", FakeResponse::json(200, "{}"));
+        ApiKeysPage* page = openPage();
+        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+
+        // Cancelled (by "Bỏ", then by Escape): nothing is sent.
+        page->revoke(QStringLiteral("k/1"));
+        QTRY_VERIFY(openDialog(page) && openDialog(page)->isVisible());
+        openDialog(page)->findChild<QPushButton*>(QStringLiteral("revokeCancel"))->click();
+        QTRY_VERIFY(!openDialog(page));
+        page->revoke(QStringLiteral("k/1"));
+        QTRY_VERIFY(openDialog(page) && openDialog(page)->isVisible());
+        QTest::keyClick(openDialog(page), Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog(page));
+        QTest::qWait(50);
+        QCOMPARE(m_service->count("DELETE", "/api/dev/v1/keys/k%2F1"), 0);
+
+        // Confirmed with Enter: revoked, then listed again.
+        page->revoke(QStringLiteral("k/1"));
+        QTRY_VERIFY(openDialog(page) && openDialog(page)->isVisible());
+        QTest::keyClick(openDialog(page), Qt::Key_Return);
+        QTRY_COMPARE(m_service->count("DELETE", "/api/dev/v1/keys/k%2F1"), 1);
+        QTRY_COMPARE(m_service->count("GET", "/api/dev/v1/keys"), 2);
+
+        // A failed revocation says why.
+        m_service->on("DELETE", "/api/dev/v1/keys/k2",
+                      FakeResponse::json(404, q("{'error':'Không có key'}")));
+        page->revoke(QStringLiteral("k2"));
+        QTRY_VERIFY(openDialog(page) && openDialog(page)->isVisible());
+        openDialog(page)->findChild<QPushButton*>(QStringLiteral("revokeConfirm"))->click();
+        QTRY_COMPARE(message(), QStringLiteral("Không có key"));
+    }
+};
+
+QTEST_MAIN(TestApiKeysPage)
+#include "tst_api_keys_page.moc"
