@@ -51,6 +51,15 @@ std::optional<Json> parseJson(const QByteArray& utf8) {
     return value;
 }
 
+std::optional<QString> memberText(const Json& object, const char* key) {
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
 std::optional<qint64> exactInteger(const Json& value) {
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();

@@ -25,6 +25,10 @@ inline std::optional<Json> parseJson(const QString& text) {
     return parseJson(text.toUtf8());
 }
 
+// A member of an object as text: a JSON text as it is, any other value in its JSON form (120,
+// 12.5, true); nothing when the member is missing or null, or `object` is not an object.
+std::optional<QString> memberText(const Json& object, const char* key);
+
 // A JSON integer that fits in 64 bits; nothing for any other value (3.0 included).
 std::optional<qint64> exactInteger(const Json& value);
 // The whole part of any JSON number (truncated toward zero, kept inside 64 bits); 0 otherwise.

@@ -7,10 +7,7 @@ namespace quilvo {
 namespace {
 
 std::optional<QString> text(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    return toQString(it->is_string() ? it->get<std::string>() : it->dump());
+    return memberText(object, key);
 }
 
 } // namespace

@@ -8,10 +8,7 @@ namespace {
 
 // A JSON value as text: a text as it is, anything else in its JSON form; "?" when absent.
 QString valueText(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return QStringLiteral("?");
-    return toQString(it->is_string() ? it->get<std::string>() : it->dump());
+    return memberText(object, key).value_or(QStringLiteral("?"));
 }
 
 qint64 wholeNumber(const Json& object, const char* key) {

@@ -290,13 +290,7 @@ QCoro::Task<> ApiKeysPage::createKey(QString name, int limit) {
         const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).createKey(name, limit);
         if (!self)
             co_return;
-        QString key;
-        if (answer.is_object()) {
-            const auto it = answer.find("key");
-            if (it != answer.end() && !it->is_null())
-                key = toQString(it->is_string() ? it->get<std::string>() : it->dump());
-        }
-        showNewKey(key);
+        showNewKey(memberText(answer, "key").value_or(QString()));
         setCreating(false);
         m_name->clear();
         m_limit->setCurrentIndex(0);

@@ -339,12 +339,7 @@ QCoro::Task<> VideosTab::shareLink(QString jobId) {
     QString message;
     try {
         const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchShareLink(jobId);
-        QString link;
-        if (answer.is_object()) {
-            const auto it = answer.find("shareUrl");
-            if (it != answer.end() && !it->is_null())
-                link = toQString(it->is_string() ? it->get<std::string>() : it->dump());
-        }
+        const QString link = memberText(answer, "shareUrl").value_or(QString());
         if (!self)
             co_return;
         if (link.isEmpty()) {
