@@ -1,4 +1,5 @@
-# Fails unless the module's dynamic symbol table defines exactly the entry point.
+# Fails unless the module's dynamic symbol table defines exactly one global symbol, the entry point
+# (symbols the linker keeps there with local binding are not exported).
 # Usage: cmake -DMODULE=<path> -DNM=<nm> -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${MODULE}
                 OUTPUT_VARIABLE table RESULT_VARIABLE result)
@@ -8,8 +9,15 @@ endif()
 string(REGEX MATCHALL "[^\n]+" lines "${table}")
 set(exported)
 foreach(line IN LISTS lines)
-  string(REGEX MATCH "^[^ ]+" symbol "${line}")
-  list(APPEND exported ${symbol})
+  if(line MATCHES "^([^ ]+) ([A-Za-z])")
+    set(symbol ${CMAKE_MATCH_1})
+    set(type ${CMAKE_MATCH_2})
+    # Upper-case types are global (or weak) definitions: those are exported.
+    string(TOUPPER "${type}" upper)
+    if(type STREQUAL upper)
+      list(APPEND exported ${symbol})
+    endif()
+  endif()
 endforeach()
 if(NOT exported STREQUAL "quilvo_mount")
   list(LENGTH exported count)
