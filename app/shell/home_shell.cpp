@@ -1,5 +1,7 @@
 #include "shell/home_shell.h"
 
+#include "screens/account/account_tab.h"
+#include "screens/api_keys/api_keys_page.h"
 #include "screens/models/models_tab.h"
 #include "screens/pricing/pricing_tab.h"
 #include "screens/videos/videos_tab.h"
@@ -108,12 +110,41 @@ void HomeShell::showPage() {
     emit pageCreated(m_page->objectName());
 }
 
+void HomeShell::openApiKeys() {
+    if (m_pushed)
+        return;
+    // A full page over the shell; going back leaves the account tab as it was.
+    auto* keys = new ApiKeysPage(m_baseUrl, m_cookie, m_context.timings, this);
+    keys->setGeometry(rect());
+    keys->show();
+    keys->raise();
+    keys->setFocus();
+    connect(keys, &ApiKeysPage::back, this, [this] {
+        if (m_pushed)
+            m_pushed->deleteLater();
+        m_pushed = nullptr;
+    });
+    m_pushed = keys;
+}
+
+void HomeShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_pushed)
+        m_pushed->setGeometry(rect());
+}
+
 QWidget* HomeShell::createPage(int tab) {
     if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("models"))
         return new ModelsTab(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
     if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("pricing"))
         return new PricingTab(m_context.monitor, m_context.timings, m_context.platform.urlLauncher, m_baseUrl,
                               m_cookie, this);
+    if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("account")) {
+        auto* account = new AccountTab(m_context.timings, m_context.platform.urlLauncher, m_baseUrl, m_cookie,
+                                       m_context.build.webSiteUrl, m_onSignOut, m_onOpenSignIn, this);
+        connect(account, &AccountTab::openApiKeys, this, &HomeShell::openApiKeys);
+        return account;
+    }
     if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("videos"))
         return new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl, m_cookie,
                              this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -35,10 +36,16 @@ public:
 
     void selectTab(int index);
     void refresh();
+    // The developer keys page, pushed over the whole shell until its back control is used.
+    void openApiKeys();
+    QWidget* pushedPage() const { return m_pushed; }
 
 signals:
     // A page was created with this identity ("models0", "videos3", …).
     void pageCreated(const QString& identity);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showPage();
@@ -55,6 +62,7 @@ private:
     QLabel* m_title = nullptr;
     QVBoxLayout* m_pageArea = nullptr;
     QWidget* m_page = nullptr;
+    QPointer<QWidget> m_pushed;
 };
 
 } // namespace quilvo

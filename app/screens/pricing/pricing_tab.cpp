@@ -1,7 +1,7 @@
 #include "screens/pricing/pricing_tab.h"
 
 #include "core/json.h"
-#include "platform/url_launcher.h"
+#include "screens/common/open_address.h"
 #include "service/api_client.h"
 #include "service/pricing_record.h"
 #include "ui/icons.h"
@@ -116,12 +116,7 @@ QWidget* PricingTab::contentFor(const Json& answer) {
 }
 
 void PricingTab::openTopUp() {
-    // Read leniently: a malformed address still gives something to try, or nothing at all.
-    const QUrl address(baseUrl(), QUrl::TolerantMode);
-    if (!m_launcher || !address.isValid() || address.isEmpty())
-        return;
-    if (m_launcher->canLaunch(address))
-        m_launcher->launch(address, UrlLauncher::Mode::externalApplication);
+    openLeniently(m_launcher, baseUrl());
 }
 
 } // namespace quilvo

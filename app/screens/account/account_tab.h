@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/timings.h"
+#include "service/profile_record.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace quilvo {
+
+class UrlLauncher;
+
+// The "Tài khoản" tab. Signed out: how to sign in, with the way to the sign-in screen and to the
+// web login page. Signed in: the profile from fetchMe (name, e-mail, balance, referral data), the
+// developer keys page, the web site and sign-out. An expired session shows the signed-out view
+// with its own title; the stored cookie stays.
+class AccountTab : public QWidget {
+    Q_OBJECT
+public:
+    enum class View { signedOut, busy, profile, expired, error };
+
+    AccountTab(Timings timings, UrlLauncher* launcher, QString baseUrl, std::optional<QString> cookie,
+               QString webSiteUrl, std::function<void()> onSignOut, std::function<void()> onOpenSignIn,
+               QWidget* parent = nullptr);
+
+    View view() const { return m_view; }
+    // Loads the profile again ("Thử lại").
+    void retry();
+
+signals:
+    void viewChanged(AccountTab::View view);
+    // "API key cho dev": the home shell pushes the keys page.
+    void openApiKeys();
+
+private:
+    QCoro::Task<> loadProfile(int generation);
+    void setContent(QWidget* content, View view);
+    void showSignedOut(const QString& title, View view);
+    void showProfile(const ProfileRecord& profile);
+    void showError(const QString& text);
+
+    Timings m_timings;
+    UrlLauncher* m_launcher;
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    QString m_webSiteUrl;
+    std::function<void()> m_onSignOut;
+    std::function<void()> m_onOpenSignIn;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_content = nullptr;
+    View m_view = View::signedOut;
+    int m_loads = 0;
+};
+
+} // namespace quilvo

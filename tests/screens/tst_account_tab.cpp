@@ -1,0 +1,136 @@
+// The account tab against the fake service: signed out, the profile, an expired session, errors,
+// and the ways out of it.
+
+#include "fake_service.h"
+#include "platform/url_launcher.h"
+#include "screens/account/account_tab.h"
+#include "test_context.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quilvo;
+using quilvo::test::FakeResponse;
+using quilvo::test::FakeService;
+using quilvo::test::q;
+
+namespace {
+
+class FakeLauncher : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl&) override { return true; }
+    bool launch(const QUrl& url, Mode) override {
+        opened << url.toString();
+        return true;
+    }
+    QStringList opened;
+};
+
+} // namespace
+
+class TestAccountTab : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<QWidget> m_window;
+    FakeLauncher m_launcher;
+    int m_signOuts = 0;
+    int m_signIns = 0;
+
+    AccountTab* openTab(std::optional<QString> cookie) {
+        m_window = std::make_unique<QWidget>();
+        applyTheme(m_window.get());
+        auto* layout = new QVBoxLayout(m_window.get());
+        auto* tab = new AccountTab(
+            quilvo::test::shortTimings(), &m_launcher, m_service->baseUrl(), std::move(cookie),
+            QStringLiteral("https://quilvo.example"), [this] { ++m_signOuts; }, [this] { ++m_signIns; },
+            m_window.get());
+        layout->addWidget(tab);
+        m_window->resize(1180, 760);
+        m_window->show();
+        return tab;
+    }
+    static QString text(AccountTab* tab, const char* name) {
+        auto* label = tab->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QString();
+    }
+    static void click(AccountTab* tab, const char* name) {
+        tab->findChild<QPushButton*>(QLatin1String(name))->click();
+    }
+
+private slots:
+    void init() {
+        m_service = std::make_unique<FakeService>();
+        m_launcher.opened.clear();
+        m_signOuts = m_signIns = 0;
+    }
+    void cleanup() {
+        m_window.reset();
+        QTRY_COMPARE(m_service->openConnections(), 0);
+    }
+
+    void signedOutAsksNothing() {
+        AccountTab* tab = openTab(std::nullopt);
+        QCOMPARE(tab->view(), AccountTab::View::signedOut);
+        QCOMPARE(text(tab, "accountTitle"), QStringLiteral("Bạn chưa đăng nhập"));
+        QCOMPARE(
+            text(tab, "accountExplanation"),
+            QStringLiteral(
+                "Mở trang web để đăng nhập, rồi lấy cookie phiên \"quilvo_auth\" (F12 → Application → "
+                "Cookies) và dán vào app.\nDanh sách mô hình và bảng giá vẫn xem được khi chưa đăng nhập."));
+        click(tab, "openSignIn");
+        QCOMPARE(m_signIns, 1);
+        click(tab, "webSignIn");
+        QCOMPARE(m_launcher.opened, QStringList{"https://quilvo.example/login"});
+        QTest::qWait(20);
+        QCOMPARE(m_service->requests().size(), 0);
+    }
+
+    void profileAndItsActions() {
+        m_service->on("GET", "/api/me",
+                      FakeResponse::json(200, q("{'name':'Lan','email':'lan@quilvo.vn','credits':12.5}")));
+        AccountTab* tab = openTab(QStringLiteral("tok.en"));
+        QCOMPARE(tab->view(), AccountTab::View::busy);
+        QTRY_COMPARE(tab->view(), AccountTab::View::profile);
+        QCOMPARE(m_service->requests().constFirst().header("cookie"), QByteArray("quilvo_auth=tok.en"));
+        QCOMPARE(text(tab, "profileName"), QStringLiteral("Lan"));
+        QCOMPARE(text(tab, "profileCredits"), QStringLiteral("12.5 credit"));
+        QCOMPARE(tab->findChildren<QLabel*>(QStringLiteral("profileValue")).size(), 5);
+
+        QSignalSpy keys(tab, &AccountTab::openApiKeys);
+        click(tab, "openApiKeys");
+        QCOMPARE(keys.size(), 1);
+        click(tab, "openWebSite");
+        QCOMPARE(m_launcher.opened, QStringList{m_service->baseUrl()});
+        click(tab, "signOut");
+        QCOMPARE(m_signOuts, 1);
+    }
+
+    void expiredSessionShowsTheSignedOutView() {
+        m_service->on("GET", "/api/me", FakeResponse::json(401, q("{'error':'Hết hạn'}")));
+        AccountTab* tab = openTab(QStringLiteral("old"));
+        QTRY_COMPARE(tab->view(), AccountTab::View::expired);
+        QCOMPARE(text(tab, "accountTitle"), QStringLiteral("Phiên đăng nhập đã hết hạn."));
+        click(tab, "openSignIn");
+        QCOMPARE(m_signIns, 1);
+    }
+
+    void errorThenRetry() {
+        m_service->on("GET", "/api/me", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
+        AccountTab* tab = openTab(QStringLiteral("tok.en"));
+        QTRY_COMPARE(tab->view(), AccountTab::View::error);
+        QCOMPARE(text(tab, "accountError"), QStringLiteral("Máy chủ bận"));
+        m_service->on("GET", "/api/me", FakeResponse::json(200, q("{'refCode':'R1'}")));
+        click(tab, "accountRetry");
+        QCOMPARE(tab->view(), AccountTab::View::busy);
+        QTRY_COMPARE(tab->view(), AccountTab::View::profile);
+        QCOMPARE(text(tab, "profileName"), QStringLiteral("Người dùng"));
+        QCOMPARE(tab->findChildren<QLabel*>(QStringLiteral("profileValue")).size(), 6);
+    }
+};
+
+QTEST_MAIN(TestAccountTab)
+#include "tst_account_tab.moc"
