@@ -58,7 +58,9 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     , m_cookie(std::move(cookie))
     , m_timings(timings) {
     setObjectName(QStringLiteral("apiKeysPage"));
-    setAutoFillBackground(true);
+    // Opaque over the shell it covers.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#apiKeysPage { background: %1; }").arg(colors::pageBackground.name()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
