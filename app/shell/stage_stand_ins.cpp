@@ -16,19 +16,6 @@ void onBackdrop(QWidget* owner, QWidget* content) {
 }
 } // namespace
 
-SignInStandIn::SignInStandIn(const QString& baseUrl, std::function<void(const QString&)> onSignedIn,
-                             std::function<void()> onContinueSignedOut, QWidget* parent)
-    : QWidget(parent) {
-    Q_UNUSED(baseUrl);
-    Q_UNUSED(onSignedIn);
-    setObjectName(QStringLiteral("signInScreen"));
-    auto* button = new QPushButton(QStringLiteral("Tiếp tục không đăng nhập"));
-    button->setObjectName(QStringLiteral("continueSignedOutButton"));
-    connect(button, &QPushButton::clicked, this, [onContinueSignedOut] { onContinueSignedOut(); });
-    onBackdrop(this, new EmptyState(QStringLiteral("login"), QStringLiteral("Đăng nhập"),
-                                    QStringLiteral("Màn hình đăng nhập đang được xây dựng."), button));
-}
-
 EngineSetupStandIn::EngineSetupStandIn(std::function<void()> onFinished, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("engineSetupScreen"));

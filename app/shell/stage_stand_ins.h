@@ -5,15 +5,8 @@
 
 namespace quilvo {
 
-// Stand-ins for the sign-in and engine setup screens until those screens exist: they offer the
-// gate's actions and nothing else.
-class SignInStandIn : public QWidget {
-    Q_OBJECT
-public:
-    SignInStandIn(const QString& baseUrl, std::function<void(const QString&)> onSignedIn,
-                  std::function<void()> onContinueSignedOut, QWidget* parent = nullptr);
-};
-
+// A stand-in for the engine setup screen until that screen exists: it offers the gate's action
+// and nothing else.
 class EngineSetupStandIn : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "screens/signin/sign_in_screen.h"
 #include "service/api_client.h"
 #include "shell/app_context.h"
 #include "shell/home_shell.h"
@@ -84,9 +85,10 @@ void StartupGate::setStage(AppStage stage) {
             m_context.monitor, m_baseUrl, [this] { onRetry(); }, this);
         break;
     case AppStage::login:
-        screen = new SignInStandIn(
-            m_baseUrl, [this](const QString& value) { onSignedIn(value); }, [this] { onContinueSignedOut(); },
-            this);
+        screen = new SignInScreen(
+            m_context.settings, m_context.timings, m_context.platform.urlLauncher, m_baseUrl,
+            m_context.build.webSiteUrl, [this](const QString& value) { onSignedIn(value); },
+            [this] { onContinueSignedOut(); }, this);
         break;
     case AppStage::home:
         screen = new HomeShell(

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace quilvo {
 
@@ -16,8 +17,22 @@ AppLogo::AppLogo(int size, QWidget* parent, const QString& imagePath)
     setAccessibleName(QStringLiteral("Quilvo"));
 }
 
+void AppLogo::setScale(qreal scale) {
+    m_scale = scale;
+    update();
+}
+
+void AppLogo::reserveScale(qreal maxScale) {
+    const int side = int(std::ceil(m_size * maxScale));
+    setFixedSize(side, side);
+}
+
 void AppLogo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // The logo's own square, centred and scaled: the drawing below works in 0…size.
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(m_scale, m_scale);
+    painter.translate(-m_size / 2.0, -m_size / 2.0);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QRectF square(0, 0, m_size, m_size);
     const qreal radius = 0.22 * m_size;

@@ -14,6 +14,10 @@ public:
                      const QString& imagePath = QStringLiteral(":/quilvo-logo.png")); // a PNG file
 
     bool showsImage() const { return !m_image.isNull(); }
+    // Drawn at this multiple of its size, about its centre; the widget keeps room for `maxScale`.
+    void setScale(qreal scale);
+    void reserveScale(qreal maxScale);
+    qreal scale() const { return m_scale; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -21,6 +25,7 @@ protected:
 private:
     int m_size;
     QImage m_image;
+    qreal m_scale = 1.0;
 };
 
 } // namespace quilvo

@@ -1,0 +1,222 @@
+// The sign-in screen against the fake service: every way a sign-in can go.
+
+#include "async.h"
+#include "fake_service.h"
+#include "platform/url_launcher.h"
+#include "screens/signin/sign_in_screen.h"
+#include "service/settings_store.h"
+#include "test_context.h"
+#include "ui/message_bar.h"
+#include "ui/theme.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace std::chrono_literals;
+using quilvo::test::FakeResponse;
+using quilvo::test::FakeService;
+using quilvo::test::q;
+using quilvo::test::settle;
+
+Q_DECLARE_METATYPE(quilvo::test::FakeResponse)
+
+namespace {
+
+class RefusingLauncher : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl&) override { return true; }
+    bool launch(const QUrl& url, Mode mode) override {
+        opened << url.toString();
+        modes << mode;
+        return false;
+    }
+    QStringList opened;
+    QList<Mode> modes;
+};
+
+FakeResponse signedIn(const QByteArray& cookie) {
+    FakeResponse response = FakeResponse::json(200, "{\"ok\":true}");
+    response.headers.append({"Set-Cookie", "quilvo_auth=" + cookie + "; Path=/; HttpOnly"});
+    return response;
+}
+
+} // namespace
+
+class TestSignInScreen : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<QWidget> m_window;
+    MessageBar* m_bar = nullptr;
+    RefusingLauncher m_launcher;
+    QStringList m_signedIn;
+    int m_continued = 0;
+
+    SignInScreen* openScreen() {
+        Timings timings = quilvo::test::shortTimings();
+        timings.signInRetry = 50ms;
+        timings.greeting = 100ms;
+        m_window = std::make_unique<QWidget>();
+        applyTheme(m_window.get());
+        auto* layout = new QVBoxLayout(m_window.get());
+        auto* screen = new SignInScreen(
+            *m_settings, timings, &m_launcher, m_service->baseUrl(), QStringLiteral("https://quilvo.example"),
+            [this](const QString& value) { m_signedIn << value; }, [this] { ++m_continued; }, m_window.get());
+        layout->addWidget(screen);
+        m_bar = new MessageBar(60s, m_window.get());
+        m_window->resize(1180, 760);
+        m_window->show();
+        return screen;
+    }
+    static void type(SignInScreen* screen, const QString& password) {
+        screen->findChild<QLineEdit*>(QStringLiteral("password"))->setText(password);
+    }
+    int logins() const { return m_service->count("POST", "/api/login"); }
+    std::optional<QString> storedCookie() { return *settle(m_settings->readCookie()).value; }
+
+private slots:
+    void init() {
+        m_service = std::make_unique<FakeService>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings =
+            std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.json")), QString());
+        m_launcher = RefusingLauncher();
+        m_signedIn.clear();
+        m_continued = 0;
+    }
+    void cleanup() {
+        m_window.reset();
+        QTRY_COMPARE(m_service->openConnections(), 0);
+    }
+
+    void theFormOnShow() {
+        SignInScreen* screen = openScreen();
+        auto* password = screen->findChild<QLineEdit*>(QStringLiteral("password"));
+        QTRY_VERIFY(password->hasFocus());
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY(password->inputMethodHints() & Qt::ImhSensitiveData);
+        QTRY_COMPARE(screen->entranceProgress(), (QList<qreal>{1.0, 1.0, 1.0}));
+    }
+
+    void blankPasswordSendsNothing() {
+        SignInScreen* screen = openScreen();
+        type(screen, QStringLiteral("   "));
+        screen->submit();
+        QCOMPARE(screen->error(), QStringLiteral("Nhập mật khẩu."));
+        QVERIFY(!screen->busy());
+        QTest::qWait(20);
+        QCOMPARE(logins(), 0);
+    }
+
+    void serviceAnswersAreNeverRetried_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("wrong password") << FakeResponse::json(401, q("{'error':'Sai'}")) << "Sai mật khẩu.";
+        QTest::newRow("too many") << FakeResponse::json(429, "{}") << "Thử quá nhiều lần — chờ 1 phút.";
+        QTest::newRow("server error")
+            << FakeResponse::json(500, q("{'error':'Hỏng'}")) << "Lỗi máy chủ: Hỏng";
+    }
+
+    void serviceAnswersAreNeverRetried() {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, error);
+        m_service->on("POST", "/api/login", answer);
+        SignInScreen* screen = openScreen();
+        type(screen, QStringLiteral("mật khẩu"));
+        QTest::keyClick(screen->findChild<QLineEdit*>(QStringLiteral("password")), Qt::Key_Return);
+        QVERIFY(screen->busy());
+        QTRY_VERIFY(!screen->busy());
+        QCOMPARE(screen->error(), error);
+        QTest::qWait(120);
+        QCOMPARE(logins(), 1);
+        QCOMPARE(storedCookie(), std::nullopt);
+        // The password never travels beyond its request body.
+        QCOMPARE(m_service->requests().constFirst().body, QByteArray(R"({"password":"mật khẩu"})"));
+    }
+
+    void noConnectionIsOneAttempt() {
+        const QString dead = QStringLiteral("http://127.0.0.1:1"); // nothing listens there
+        Timings timings = quilvo::test::shortTimings();
+        auto* window = new QWidget;
+        m_window.reset(window);
+        auto* screen = new SignInScreen(*m_settings, timings, &m_launcher, dead, QString(), {}, {}, window);
+        type(screen, QStringLiteral("pw"));
+        screen->submit();
+        QTRY_VERIFY(!screen->busy());
+        QCOMPARE(screen->error(), QStringLiteral("Lỗi máy chủ: Không kết nối được tới máy chủ"));
+    }
+
+    void aBadAnswerIsTriedThreeTimes() {
+        m_service->on("POST", "/api/login", FakeResponse::text(200, "<html>bảo trì</html>", "text/html"));
+        SignInScreen* screen = openScreen();
+        type(screen, QStringLiteral("pw"));
+        screen->submit();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->busy(), 3000);
+        QCOMPARE(logins(), 3);
+        QCOMPARE(screen->error(), QStringLiteral("Không kết nối được tới máy chủ — thử lại."));
+    }
+
+    void successStoresTheCookieAndGreets() {
+        m_service->on("POST", "/api/login", signedIn("abc.def.ghi"));
+        m_service->on("GET", "/api/me",
+                      FakeResponse::json(200, q("{'email':'lan@quilvo.vn','credits':120}")));
+        SignInScreen* screen = openScreen();
+        type(screen, QStringLiteral(" pw "));
+        screen->submit();
+        QTRY_COMPARE(screen->greeting(), QStringLiteral("Xin chào lan@quilvo.vn — 120 credit"));
+        QVERIFY(m_signedIn.isEmpty()); // the greeting shows first
+        QCOMPARE(screen->findChild<QLineEdit*>(QStringLiteral("password"))->text(), QString());
+        QCOMPARE(storedCookie(), std::optional<QString>(QStringLiteral("abc.def.ghi")));
+        QTRY_COMPARE(m_signedIn, QStringList{"abc.def.ghi"});
+        QCOMPARE(m_service->requests().constLast().header("cookie"), QByteArray("quilvo_auth=abc.def.ghi"));
+    }
+
+    void aRefusedSessionStoresNothing_data() {
+        QTest::addColumn<FakeResponse>("me");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("401") << FakeResponse::json(401, "{}") << "Phiên không hợp lệ hoặc đã hết hạn.";
+        QTest::newRow("500") << FakeResponse::json(500, q("{'error':'Hỏng'}")) << "Lỗi máy chủ: Hỏng";
+        QTest::newRow("not JSON") << FakeResponse::text(200, "x")
+                                  << "Lỗi máy chủ: Phản hồi không phải JSON hợp lệ";
+    }
+
+    void aRefusedSessionStoresNothing() {
+        QFETCH(FakeResponse, me);
+        QFETCH(QString, error);
+        m_service->on("POST", "/api/login", signedIn("abc.def.ghi"));
+        m_service->on("GET", "/api/me", me);
+        SignInScreen* screen = openScreen();
+        type(screen, QStringLiteral("pw"));
+        screen->submit();
+        QTRY_VERIFY(!screen->busy());
+        QCOMPARE(screen->error(), error);
+        QCOMPARE(storedCookie(), std::nullopt);
+        QVERIFY(m_signedIn.isEmpty());
+    }
+
+    void theOtherWaysOut() {
+        FakeResponse slow = signedIn("abc.def.ghi");
+        slow.delayMs = 200;
+        m_service->on("POST", "/api/login", slow);
+        SignInScreen* screen = openScreen();
+        screen->findChild<QPushButton*>(QStringLiteral("googleButton"))->click();
+        QCOMPARE(m_launcher.opened, QStringList{"https://quilvo.example/login"});
+        QCOMPARE(m_launcher.modes.constFirst(), UrlLauncher::Mode::platformDefault);
+        QCOMPARE(m_bar->text(), QStringLiteral("Không mở được trình duyệt"));
+
+        // Browsing signed out works while a sign-in runs.
+        type(screen, QStringLiteral("pw"));
+        screen->submit();
+        auto* browse = screen->findChild<QPushButton*>(QStringLiteral("continueSignedOut"));
+        QVERIFY(browse->isEnabled());
+        browse->click();
+        QCOMPARE(m_continued, 1);
+    }
+};
+
+QTEST_MAIN(TestSignInScreen)
+#include "tst_sign_in_screen.moc"
