@@ -68,7 +68,7 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     setObjectName(QStringLiteral("signInScreen"));
 
     auto* column = new QWidget;
-    column->setMaximumWidth(440);
+    column->setFixedWidth(440);
     auto* rows = new QVBoxLayout(column);
     rows->setSpacing(16);
     m_logo = new AppLogo(62, column);
@@ -314,6 +314,9 @@ void SignInScreen::setBusy(bool busy) {
                     (m_submit->height() - m_spinner->height()) / 2);
     m_spinner->setVisible(busy);
     m_submit->setAccessibleName(busy ? QStringLiteral("Đang đăng nhập…") : QStringLiteral("Đăng nhập"));
+    // Disabling the field moved the focus away: give it back for the next try.
+    if (!busy && isVisible())
+        m_password->setFocus();
 }
 
 void SignInScreen::setError(const QString& text) {
