@@ -122,9 +122,9 @@ private slots:
         m_service->on("GET", "/api/me", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
         AccountTab* tab = openTab(QStringLiteral("tok.en"));
         QTRY_COMPARE(tab->view(), AccountTab::View::error);
-        QCOMPARE(text(tab, "accountError"), QStringLiteral("Máy chủ bận"));
+        QCOMPARE(text(tab, "loadError"), QStringLiteral("Máy chủ bận"));
         m_service->on("GET", "/api/me", FakeResponse::json(200, q("{'refCode':'R1'}")));
-        click(tab, "accountRetry");
+        click(tab, "loadRetry");
         QCOMPARE(tab->view(), AccountTab::View::busy);
         QTRY_COMPARE(tab->view(), AccountTab::View::profile);
         QCOMPARE(text(tab, "profileName"), QStringLiteral("Người dùng"));

@@ -7,6 +7,7 @@
 #include "screens/common/service_load_page.h"
 #include "service/api_client.h"
 #include "ui/icons.h"
+#include "ui/page_parts.h"
 #include "ui/panel.h"
 #include "ui/pill.h"
 #include "ui/spinner.h"
@@ -23,14 +24,6 @@
 namespace quilvo {
 
 namespace {
-
-QLabel* plain(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
 
 // The round avatar with the user's initial.
 class Avatar : public QWidget {
@@ -139,15 +132,15 @@ void AccountTab::showSignedOut(const QString& title, View view) {
     auto* icon = new QLabel(inner);
     icon->setPixmap(iconPixmap(QStringLiteral("person"), colors::accent, 44));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* heading = plain(title, themeFont(17, QFont::Bold), inner);
+    auto* heading = plainLabel(title, themeFont(17, QFont::Bold), inner);
     heading->setObjectName(QStringLiteral("accountTitle"));
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
     auto* explanation =
-        plain(QStringLiteral("Mở trang web để đăng nhập, rồi lấy cookie phiên \"quilvo_auth\" (F12 → "
-                             "Application → Cookies) và dán vào app.\nDanh sách mô hình và bảng giá vẫn "
-                             "xem được khi chưa đăng nhập."),
-              themeFont(13), inner);
+        plainLabel(QStringLiteral("Mở trang web để đăng nhập, rồi lấy cookie phiên \"quilvo_auth\" (F12 → "
+                                  "Application → Cookies) và dán vào app.\nDanh sách mô hình và bảng giá vẫn "
+                                  "xem được khi chưa đăng nhập."),
+                   themeFont(13), inner);
     explanation->setObjectName(QStringLiteral("accountExplanation"));
     explanation->setAlignment(Qt::AlignHCenter);
     setTextColor(explanation, colors::secondaryText);
@@ -166,29 +159,14 @@ void AccountTab::showSignedOut(const QString& title, View view) {
             [this] { openLeniently(m_launcher, m_webSiteUrl + QStringLiteral("/login")); });
     column->addWidget(web);
 
-    auto* panel = new Panel(inner, 24);
-    panel->setMaximumWidth(460);
-    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    auto* box = new QWidget(this);
-    auto* rows = new QVBoxLayout(box);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(panel, 100);
-    row->addStretch(1);
-    rows->addStretch();
-    rows->addLayout(row);
-    rows->addStretch();
+    QWidget* box = centredPanel(new Panel(inner, 24), 460, this);
     setContent(box, view);
 }
 
 void AccountTab::showProfile(const ProfileRecord& profile) {
-    auto* area = new QScrollArea(this);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    const ScrollPage scroll = makeScrollPage(this);
+    QVBoxLayout* column = scroll.column;
+    QWidget* page = column->parentWidget();
 
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
@@ -196,10 +174,10 @@ void AccountTab::showProfile(const ProfileRecord& profile) {
     headerRow->setSpacing(14);
     headerRow->addWidget(new Avatar(profile.initial(), header));
     auto* names = new QVBoxLayout;
-    auto* name = plain(profile.headerName(), themeFont(17, QFont::Bold), header);
+    auto* name = plainLabel(profile.headerName(), themeFont(17, QFont::Bold), header);
     name->setObjectName(QStringLiteral("profileName"));
     names->addWidget(name);
-    auto* email = plain(profile.email.value_or(QString()), themeFont(13), header);
+    auto* email = plainLabel(profile.email.value_or(QString()), themeFont(13), header);
     email->setObjectName(QStringLiteral("profileEmail"));
     setTextColor(email, colors::secondaryText);
     names->addWidget(email);
@@ -222,11 +200,11 @@ void AccountTab::showProfile(const ProfileRecord& profile) {
             detailRows->addWidget(divider);
         }
         auto* row = new QHBoxLayout;
-        auto* label = plain(entries[i].first, themeFont(13), details);
+        auto* label = plainLabel(entries[i].first, themeFont(13), details);
         label->setFixedWidth(150);
         setTextColor(label, colors::secondaryText);
         row->addWidget(label);
-        auto* value = plain(entries[i].second, themeFont(14, QFont::DemiBold), details);
+        auto* value = plainLabel(entries[i].second, themeFont(14, QFont::DemiBold), details);
         value->setObjectName(QStringLiteral("profileValue"));
         value->setAccessibleName(entries[i].first + QStringLiteral(": ") + entries[i].second);
         row->addWidget(value, 1);
@@ -252,30 +230,13 @@ void AccountTab::showProfile(const ProfileRecord& profile) {
     actions->addWidget(signOut, 1);
     column->addLayout(actions);
     column->addStretch();
-    area->setWidget(page);
-    area->viewport()->setAutoFillBackground(false);
-    setContent(area, View::profile);
+    setContent(scroll.area, View::profile);
 }
 
 void AccountTab::showError(const QString& text) {
-    auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setSpacing(12);
-    auto* icon = new QLabel(inner);
-    icon->setPixmap(iconPixmap(QStringLiteral("error"), colors::error, 34));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* message = plain(text, themeFont(13), inner);
-    message->setObjectName(QStringLiteral("accountError"));
-    message->setAlignment(Qt::AlignHCenter);
-    setTextColor(message, colors::secondaryText);
-    column->addWidget(message);
-    auto* again = button(QStringLiteral("refresh"), QStringLiteral("Thử lại"), false, inner);
-    again->setObjectName(QStringLiteral("accountRetry"));
-    connect(again, &QPushButton::clicked, this, &AccountTab::retry);
-    column->addWidget(again, 0, Qt::AlignHCenter);
-    auto* panel = new Panel(inner, 24);
-    panel->setMaximumWidth(420);
-    setContent(centredIn(panel, this), View::error);
+    setContent(errorView(
+                   text, [this] { retry(); }, this),
+               View::error);
 }
 
 } // namespace quilvo

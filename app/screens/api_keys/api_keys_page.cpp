@@ -7,6 +7,7 @@
 #include "service/api_client.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/page_parts.h"
 #include "ui/panel.h"
 #include "ui/pull_to_refresh.h"
 #include "ui/spinner.h"
@@ -36,14 +37,6 @@ constexpr LimitChoice limitChoices[] = {{"60 req/phút — mặc định", 60},
                                         {"300 req/phút — cao", 300},
                                         {"600 req/phút — tối đa", 600}};
 
-QLabel* plain(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
 QString failureText(const std::exception& failure) {
     if (const auto* api = dynamic_cast<const ApiError*>(&failure))
         return api->message;
@@ -60,7 +53,8 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     setObjectName(QStringLiteral("apiKeysPage"));
     // Opaque over the shell it covers.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#apiKeysPage { background: %1; }").arg(colors::pageBackground.name()));
+    setStyleSheet(
+        QStringLiteral("QWidget#apiKeysPage { background: %1; }").arg(colors::pageBackground.name()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -81,17 +75,14 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     backButton->setAccessibleName(QStringLiteral("Quay lại"));
     connect(backButton, &QToolButton::clicked, this, &ApiKeysPage::back);
     barRow->addWidget(backButton);
-    barRow->addWidget(plain(QStringLiteral("API key cho dev"), themeFont(17, QFont::ExtraBold), bar), 1);
+    barRow->addWidget(plainLabel(QStringLiteral("API key cho dev"), themeFont(17, QFont::ExtraBold), bar), 1);
     outer->addWidget(bar);
 
-    auto* area = new QScrollArea(this);
+    const ScrollPage scroll = makeScrollPage(this);
+    QScrollArea* area = scroll.area;
     area->setObjectName(QStringLiteral("apiKeysScroll"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    QVBoxLayout* column = scroll.column;
+    QWidget* page = column->parentWidget();
 
     // The new key, once one has been created.
     auto* newKeyInner = new QWidget;
@@ -102,9 +93,9 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     auto* check = new QLabel(newKeyInner);
     check->setPixmap(iconPixmap(QStringLiteral("check_circle"), colors::online, 22));
     newKeyTitle->addWidget(check);
-    newKeyTitle->addWidget(
-        plain(QStringLiteral("Key mới — copy ngay, không hiện lại"), themeFont(14, QFont::Bold), newKeyInner),
-        1);
+    newKeyTitle->addWidget(plainLabel(QStringLiteral("Key mới — copy ngay, không hiện lại"),
+                                      themeFont(14, QFont::Bold), newKeyInner),
+                           1);
     newKeyColumn->addLayout(newKeyTitle);
     m_newKeyText = new QLabel(newKeyInner);
     m_newKeyText->setObjectName(QStringLiteral("newKeyText"));
@@ -136,8 +127,9 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     auto* form = new QVBoxLayout(formInner);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(10);
-    form->addWidget(plain(QStringLiteral("Tạo key mới"), themeFont(15, QFont::ExtraBold), formInner));
-    auto* nameLabel = plain(QStringLiteral("Tên key (tùy chọn)"), themeFont(13, QFont::Medium), formInner);
+    form->addWidget(plainLabel(QStringLiteral("Tạo key mới"), themeFont(15, QFont::ExtraBold), formInner));
+    auto* nameLabel =
+        plainLabel(QStringLiteral("Tên key (tùy chọn)"), themeFont(13, QFont::Medium), formInner);
     form->addWidget(nameLabel);
     m_name = new QLineEdit(formInner);
     m_name->setObjectName(QStringLiteral("keyName"));
@@ -147,7 +139,7 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     nameLabel->setBuddy(m_name);
     form->addWidget(m_name);
     auto* limitRow = new QHBoxLayout;
-    auto* limitLabel = plain(QStringLiteral("Rate limit:"), themeFont(13), formInner);
+    auto* limitLabel = plainLabel(QStringLiteral("Rate limit:"), themeFont(13), formInner);
     setTextColor(limitLabel, colors::secondaryText);
     limitLabel->setWordWrap(false);
     limitRow->addWidget(limitLabel);
@@ -174,18 +166,17 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     m_listBox = new QVBoxLayout(listInner);
     m_listBox->setContentsMargins(0, 0, 0, 0);
     m_listBox->setSpacing(10);
-    m_listBox->addWidget(plain(QStringLiteral("Key của bạn"), themeFont(15, QFont::ExtraBold), listInner));
+    m_listBox->addWidget(
+        plainLabel(QStringLiteral("Key của bạn"), themeFont(15, QFont::ExtraBold), listInner));
     column->addWidget(new Panel(listInner, 18, page));
 
-    auto* footnote =
-        plain(QStringLiteral("Key dùng credit của tài khoản bạn. Rate limit tính theo từng key — vượt limit "
-                             "trả 429 kèm Retry-After."),
-              themeFont(13), page);
+    auto* footnote = plainLabel(
+        QStringLiteral("Key dùng credit của tài khoản bạn. Rate limit tính theo từng key — vượt limit "
+                       "trả 429 kèm Retry-After."),
+        themeFont(13), page);
     setTextColor(footnote, colors::secondaryText);
     column->addWidget(footnote);
     column->addStretch();
-    area->setWidget(page);
-    area->viewport()->setAutoFillBackground(false);
     outer->addWidget(area, 1);
     auto* pull = new PullToRefresh(area);
     connect(pull, &PullToRefresh::pulled, this, &ApiKeysPage::reload);
@@ -232,7 +223,7 @@ void ApiKeysPage::showList(ListState state, const QString& error) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
     auto grey = [&](const QString& text) {
-        auto* label = plain(text, themeFont(13), m_listContent);
+        auto* label = plainLabel(text, themeFont(13), m_listContent);
         label->setObjectName(QStringLiteral("keysMessage"));
         setTextColor(label, colors::secondaryText);
         rows->addWidget(label);
@@ -251,10 +242,10 @@ void ApiKeysPage::showList(ListState state, const QString& error) {
             line->setContentsMargins(0, 0, 0, 0);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
-            auto* name = plain(key.name, themeFont(14, QFont::Bold), row);
+            auto* name = plainLabel(key.name, themeFont(14, QFont::Bold), row);
             name->setObjectName(QStringLiteral("keyName"));
             texts->addWidget(name);
-            auto* detail = plain(key.detailLine(), themeFont(12), row);
+            auto* detail = plainLabel(key.detailLine(), themeFont(12), row);
             detail->setObjectName(QStringLiteral("keyDetail"));
             setTextColor(detail, colors::secondaryText);
             texts->addWidget(detail);

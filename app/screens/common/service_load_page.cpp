@@ -6,16 +6,12 @@
 #include "service/api_client.h"
 #include "service/observe_load.h"
 #include "service/retry_backoff.h"
-#include "ui/icons.h"
 #include "ui/message_bar.h"
-#include "ui/panel.h"
+#include "ui/page_parts.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quilvo {
@@ -110,42 +106,9 @@ void ServiceLoadPage::setContent(QWidget* content, Stage stage) {
 }
 
 void ServiceLoadPage::showError(const QString& text) {
-    auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    auto* icon = new QLabel(inner);
-    icon->setPixmap(iconPixmap(QStringLiteral("error"), colors::error, 34));
-    icon->setAccessibleName(QStringLiteral("Lỗi"));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* message = new QLabel(text, inner);
-    message->setObjectName(QStringLiteral("loadError"));
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignHCenter);
-    setTextColor(message, colors::secondaryText);
-    column->addWidget(message);
-    auto* retry = new QPushButton(themedIcon(QStringLiteral("refresh"), colors::accent, 18),
-                                  QStringLiteral("Thử lại"), inner);
-    retry->setObjectName(QStringLiteral("loadRetry"));
-    connect(retry, &QPushButton::clicked, this, &ServiceLoadPage::manualReload);
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-
-    // As wide as the tab allows, up to 420 px, in the middle of it.
-    auto* panel = new Panel(inner, 24);
-    panel->setMaximumWidth(420);
-    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    auto* box = new QWidget(this);
-    auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(24, 24, 24, 24);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(panel, 100);
-    row->addStretch(1);
-    rows->addStretch();
-    rows->addLayout(row);
-    rows->addStretch();
-    setContent(box, Stage::failed);
+    setContent(errorView(
+                   text, [this] { manualReload(); }, this),
+               Stage::failed);
 }
 
 } // namespace quilvo

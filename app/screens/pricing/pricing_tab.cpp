@@ -5,6 +5,7 @@
 #include "service/api_client.h"
 #include "service/pricing_record.h"
 #include "ui/icons.h"
+#include "ui/page_parts.h"
 #include "ui/panel.h"
 #include "ui/theme.h"
 
@@ -18,14 +19,6 @@ namespace quilvo {
 
 namespace {
 
-QLabel* line(const QString& text, QFont font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
 // A panel with a title over its rows; `name` names its content (the panel keeps its own name,
 // which its style follows).
 QWidget* card(const QString& title, const QString& name, QVBoxLayout** rows, QWidget* parent) {
@@ -34,7 +27,7 @@ QWidget* card(const QString& title, const QString& name, QVBoxLayout** rows, QWi
     *rows = new QVBoxLayout(inner);
     (*rows)->setContentsMargins(0, 0, 0, 0);
     (*rows)->setSpacing(10);
-    (*rows)->addWidget(line(title, themeFont(15, QFont::ExtraBold), inner));
+    (*rows)->addWidget(plainLabel(title, themeFont(15, QFont::ExtraBold), inner));
     return new Panel(inner, 18, parent);
 }
 
@@ -53,14 +46,10 @@ QCoro::Task<Json> PricingTab::fetch(const ApiClient& client) const {
 
 QWidget* PricingTab::contentFor(const Json& answer) {
     const PricingRecord pricing = PricingRecord::fromJson(answer);
-    auto* area = new QScrollArea(this);
-    area->setObjectName(QStringLiteral("pricingScroll"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    const ScrollPage scroll = makeScrollPage(this);
+    scroll.area->setObjectName(QStringLiteral("pricingScroll"));
+    QVBoxLayout* column = scroll.column;
+    QWidget* page = column->parentWidget();
 
     // Header: the fixed price of a credit and the promotion line.
     auto* header = new QWidget;
@@ -72,8 +61,9 @@ QWidget* PricingTab::contentFor(const Json& answer) {
     headerRow->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(line(QStringLiteral("1 credit = 1.000đ"), themeFont(16, QFont::ExtraBold), header));
-    auto* promotion = line(promotionLine(pricing), themeFont(13), header);
+    texts->addWidget(
+        plainLabel(QStringLiteral("1 credit = 1.000đ"), themeFont(16, QFont::ExtraBold), header));
+    auto* promotion = plainLabel(promotionLine(pricing), themeFont(13), header);
     promotion->setObjectName(QStringLiteral("promotionLine"));
     setTextColor(promotion, colors::secondaryText);
     texts->addWidget(promotion);
@@ -85,7 +75,7 @@ QWidget* PricingTab::contentFor(const Json& answer) {
         QWidget* packs = card(QStringLiteral("Gói nạp credit"), QStringLiteral("packsCard"), &rows, page);
         for (const PricingPack& pack : pricing.packs) {
             auto* row = new QHBoxLayout;
-            auto* text = line(packLine(pack), themeFont(14), packs);
+            auto* text = plainLabel(packLine(pack), themeFont(14), packs);
             text->setObjectName(QStringLiteral("packLine"));
             row->addWidget(text, 1);
             auto* topUp = new QPushButton(QStringLiteral("Nạp"), packs);
@@ -103,16 +93,14 @@ QWidget* PricingTab::contentFor(const Json& answer) {
         QWidget* tiers =
             card(QStringLiteral("Cloud theo tổng nạp"), QStringLiteral("tiersCard"), &rows, page);
         for (const PricingTier& tier : pricing.tiers) {
-            auto* text = line(tierLine(tier), themeFont(14), tiers);
+            auto* text = plainLabel(tierLine(tier), themeFont(14), tiers);
             text->setObjectName(QStringLiteral("tierLine"));
             rows->addWidget(text);
         }
         column->addWidget(tiers);
     }
     column->addStretch();
-    area->setWidget(page);
-    area->viewport()->setAutoFillBackground(false);
-    return area;
+    return scroll.area;
 }
 
 void PricingTab::openTopUp() {

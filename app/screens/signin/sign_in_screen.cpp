@@ -12,6 +12,7 @@
 #include "ui/backdrop.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
+#include "ui/page_parts.h"
 #include "ui/panel.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
@@ -35,14 +36,6 @@ namespace {
 constexpr int entranceMs = 420;
 constexpr int entranceStepMs = 60;
 constexpr int breathMs = 1800;
-
-QLabel* plain(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString signInError(const ApiError& failure) {
     if (failure.code == 401)
@@ -74,7 +67,7 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     m_logo = new AppLogo(62, column);
     m_logo->reserveScale(1.05);
     rows->addWidget(m_logo, 0, Qt::AlignHCenter);
-    auto* title = plain(QStringLiteral("Đăng nhập Quilvo"), themeFont(23, QFont::Bold), column);
+    auto* title = plainLabel(QStringLiteral("Đăng nhập Quilvo"), themeFont(23, QFont::Bold), column);
     title->setAlignment(Qt::AlignHCenter);
     rows->addWidget(title);
 
@@ -104,12 +97,12 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     m_spinner->hide();
     connect(m_submit, &QPushButton::clicked, this, &SignInScreen::submit);
     formRows->addWidget(m_submit);
-    m_error = plain(QString(), themeFont(13), form);
+    m_error = plainLabel(QString(), themeFont(13), form);
     m_error->setObjectName(QStringLiteral("signInError"));
     setTextColor(m_error, colors::error);
     m_error->hide();
     formRows->addWidget(m_error);
-    m_greeting = plain(QString(), themeFont(13, QFont::DemiBold), form);
+    m_greeting = plainLabel(QString(), themeFont(13, QFont::DemiBold), form);
     m_greeting->setObjectName(QStringLiteral("greeting"));
     setTextColor(m_greeting, colors::accent);
     m_greeting->hide();

@@ -1,0 +1,79 @@
+#include "ui/page_parts.h"
+
+#include "ui/icons.h"
+#include "ui/panel.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quilvo {
+
+QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+ScrollPage makeScrollPage(QWidget* parent, int margin, int spacing) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    area->setWidget(page);
+    area->viewport()->setAutoFillBackground(false);
+    return {area, column};
+}
+
+QWidget* errorView(const QString& text, std::function<void()> retry, QWidget* parent) {
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* icon = new QLabel(inner);
+    icon->setPixmap(iconPixmap(QStringLiteral("error"), colors::error, 34));
+    icon->setAccessibleName(QStringLiteral("Lỗi"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* message = plainLabel(text, themeFont(13), inner);
+    message->setObjectName(QStringLiteral("loadError"));
+    message->setAlignment(Qt::AlignHCenter);
+    setTextColor(message, colors::secondaryText);
+    column->addWidget(message);
+    auto* again = new QPushButton(themedIcon(QStringLiteral("refresh"), colors::accent, 18),
+                                  QStringLiteral("Thử lại"), inner);
+    again->setObjectName(QStringLiteral("loadRetry"));
+    QObject::connect(again, &QPushButton::clicked, again, [retry = std::move(retry)] {
+        if (retry)
+            retry();
+    });
+    column->addWidget(again, 0, Qt::AlignHCenter);
+
+    return centredPanel(new Panel(inner, 24), 420, parent);
+}
+
+QWidget* centredPanel(QWidget* panel, int maxWidth, QWidget* parent) {
+    panel->setMaximumWidth(maxWidth);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* box = new QWidget(parent);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(24, 24, 24, 24);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(panel, 100);
+    row->addStretch(1);
+    rows->addStretch();
+    rows->addLayout(row);
+    rows->addStretch();
+    return box;
+}
+
+} // namespace quilvo

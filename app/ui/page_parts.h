@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace quilvo {
+
+// A label that shows its text as it is (never as markup), wrapped.
+QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent);
+
+// A page that scrolls: a column with `margin` around it and `spacing` between its blocks, on the
+// page's own background. Add the blocks to `column`, then a stretch.
+struct ScrollPage {
+    QScrollArea* area;
+    QVBoxLayout* column;
+};
+ScrollPage makeScrollPage(QWidget* parent, int margin = 18, int spacing = 14);
+
+// A panel in the middle of a new box, as wide as the box allows up to `maxWidth`.
+QWidget* centredPanel(QWidget* panel, int maxWidth, QWidget* parent);
+
+// The failed-load view of a screen: a centred panel at most 420 px wide with a red error mark,
+// the text (grey, centred) and "Thử lại", which calls `retry`. The text label is named
+// "loadError" and the button "loadRetry".
+QWidget* errorView(const QString& text, std::function<void()> retry, QWidget* parent);
+
+} // namespace quilvo
