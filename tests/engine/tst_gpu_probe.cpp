@@ -1,0 +1,99 @@
+// The GPU probe against stand-ins of nvidia-smi: real child processes found through the search path.
+
+#include "async.h"
+#include "engine/gpu_probe.h"
+#include "test_context.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace std::chrono_literals;
+using quilvo::test::settle;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+class TestGpuProbe : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    // A stand-in program that runs `body` with sh.
+    QString script(const QString& name, const QByteArray& body) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
+private slots:
+    void answersFromTheProgram_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<std::optional<qint64>>("memory");
+        QTest::newRow("one GPU") << QByteArray("printf '8192\\n'") << std::optional<qint64>(8192);
+        QTest::newRow("two GPUs: the first")
+            << QByteArray("printf '  24576 \\n8192\\n'") << std::optional<qint64>(24576);
+        QTest::newRow("not a number")
+            << QByteArray("echo 'NVIDIA-SMI has failed'") << std::optional<qint64>();
+        QTest::newRow("a fraction") << QByteArray("echo 8192.5") << std::optional<qint64>();
+        QTest::newRow("failed exit") << QByteArray("echo 8192; exit 9") << std::optional<qint64>();
+        QTest::newRow("empty") << QByteArray("true") << std::optional<qint64>();
+    }
+
+    void answersFromTheProgram() {
+        QFETCH(QByteArray, body);
+        QFETCH(std::optional<qint64>, memory);
+        const QString program = script(QStringLiteral("nvidia-smi"), body);
+        QCOMPARE(*settle(GpuProbe(program, 5000ms).queryTotalMemoryMb()).value, memory);
+    }
+
+    void asksWithExactlyTheTwoArguments() {
+        const QString seen = m_dir.filePath(QStringLiteral("arguments"));
+        const QString program = script(QStringLiteral("probe-args"),
+                                       "printf '%s\\n' \"$@\" > '" + seen.toUtf8() + "'; echo 4096");
+        QCOMPARE(*settle(GpuProbe(program, 5000ms).queryTotalMemoryMb()).value, std::optional<qint64>(4096));
+        QFile file(seen);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("--query-gpu=memory.total\n--format=csv,noheader,nounits\n"));
+    }
+
+    void noProgramOrNoAnswerInTimeIsNoGpu() {
+        QCOMPARE(
+            *settle(GpuProbe(m_dir.filePath(QStringLiteral("missing")), 5000ms).queryTotalMemoryMb()).value,
+            std::nullopt);
+        const QString slow = script(QStringLiteral("slow"), "sleep 3; echo 8192");
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(*settle(GpuProbe(slow, 200ms).queryTotalMemoryMb()).value, std::nullopt);
+        QVERIFY(clock.elapsed() < 2500); // given up at the limit, not at the program's end
+    }
+
+    void theLineOnTheScreen_data() {
+        QTest::addColumn<std::optional<qint64>>("memory");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << std::optional<qint64>() << false
+                              << "Không tìm thấy GPU NVIDIA — engine local cần GPU ≥ 8 GB";
+        QTest::newRow("8192") << std::optional<qint64>(8192) << true
+                              << "GPU của bạn: 8.0 GB VRAM — đạt yêu cầu";
+        QTest::newRow("8000") << std::optional<qint64>(8000) << true
+                              << "GPU của bạn: 7.8 GB VRAM — đạt yêu cầu";
+        QTest::newRow("7999") << std::optional<qint64>(7999) << false
+                              << "GPU của bạn: 7.8 GB VRAM — cần ≥ 8 GB";
+        QTest::newRow("tie goes up") << std::optional<qint64>(8448) << true
+                                     << "GPU của bạn: 8.3 GB VRAM — đạt yêu cầu";
+    }
+
+    void theLineOnTheScreen() {
+        QFETCH(std::optional<qint64>, memory);
+        QTEST(gpuMeetsRequirement(memory), "ok");
+        QTEST(gpuLine(memory), "line");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGpuProbe)
+#include "tst_gpu_probe.moc"
