@@ -1,7 +1,9 @@
 #include "engine/tool_runner.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QProcess>
+#include <QPromise>
 #include <QStringDecoder>
 #include <memory>
 #include <stdexcept>
@@ -22,12 +24,25 @@ QCoro::Task<ToolResult> ToolRunner::run(QString program, QStringList arguments) 
     QObject::connect(process.get(), &QProcess::readyReadStandardError, process.get(),
                      [&err, p = process.get()] { err += p->readAllStandardError(); });
 
+    // Until it runs or has failed to start: whichever of the two signals comes first.
+    QPromise<void> launch;
+    launch.start();
+    QFuture<void> launched = launch.future();
+    bool failedToStart = false;
+    QObject::connect(process.get(), &QProcess::started, process.get(), [&launch] {
+        if (!launch.future().isFinished())
+            launch.finish();
+    });
+    QObject::connect(process.get(), &QProcess::errorOccurred, process.get(),
+                     [&launch, &failedToStart](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             failedToStart = true;
+                         if (!launch.future().isFinished())
+                             launch.finish();
+                     });
     process->start();
-    // Until it runs or has failed to start (waiting on "started" alone would sit out a time limit
-    // when the program cannot start at all).
-    while (process->state() == QProcess::Starting)
-        co_await qCoro(process.get(), &QProcess::stateChanged);
-    if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart) {
+    co_await launched;
+    if (failedToStart) {
         const QString reason = process->errorString();
         throw std::runtime_error(QStringLiteral("Không chạy được %1: %2").arg(program, reason).toStdString());
     }
