@@ -109,6 +109,23 @@ private slots:
         QCOMPARE(m_signOuts, 1);
     }
 
+    void aLongNameAndAZeroBalanceStayInTheirPanel() {
+        m_service->on(
+            "GET", "/api/me",
+            FakeResponse::json(200, q("{'name':'Nguyễn Thị Phương Thảo Hoàng Minh Khôi Trần Bảo Ngọc Lê "
+                                      "Văn Thành Đặng Quốc Huy Phạm Thu Trang','email':'rất.dài.tên@"
+                                      "một-miền-rất-dài-của-công-ty.quilvo.vn','credits':0}")));
+        AccountTab* tab = openTab(QStringLiteral("tok.en"));
+        QTRY_COMPARE(tab->view(), AccountTab::View::profile);
+        auto* credits = tab->findChild<QLabel*>(QStringLiteral("profileCredits"));
+        QCOMPARE(credits->text(), QStringLiteral("0 credit"));
+        QTRY_VERIFY(credits->isVisible());
+        // The pill keeps its place inside the window however long the name.
+        const QRect pill(credits->mapTo(m_window.get(), QPoint(0, 0)), credits->size());
+        QVERIFY(m_window->rect().contains(pill));
+        QVERIFY(credits->width() >= credits->sizeHint().width());
+    }
+
     void expiredSessionShowsTheSignedOutView() {
         m_service->on("GET", "/api/me", FakeResponse::json(401, q("{'error':'Hết hạn'}")));
         AccountTab* tab = openTab(QStringLiteral("old"));
