@@ -1,0 +1,33 @@
+#include "engine/workflow_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace quilvo {
+
+QByteArray workflowFileContent() {
+    QFile file(QStringLiteral(":/engine/quilvo_move.json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString workflowFilePath(const QString& comfyFolder) {
+    return QDir(comfyFolder).filePath(QStringLiteral("user/default/workflows/quilvo_move.json"));
+}
+
+void writeWorkflowFileIfAbsent(const QString& comfyFolder) {
+    const QString path = workflowFilePath(comfyFolder);
+    if (QFileInfo::exists(path))
+        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw std::runtime_error(
+            QStringLiteral("Không tạo được thư mục %1").arg(QFileInfo(path).absolutePath()).toStdString());
+    QSaveFile file(path);
+    const QByteArray content = workflowFileContent();
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace quilvo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace quilvo {
+
+// The ComfyUI workflow the application ships, "quilvo_move.json": kept as it is in the source tree
+// and embedded unchanged.
+QByteArray workflowFileContent();
+
+// <comfyFolder>/user/default/workflows/quilvo_move.json
+QString workflowFilePath(const QString& comfyFolder);
+
+// Writes the workflow file when none is there (one the user changed is kept); creates its folders.
+// Throws std::runtime_error with the reason when it cannot be written.
+void writeWorkflowFileIfAbsent(const QString& comfyFolder);
+
+} // namespace quilvo
