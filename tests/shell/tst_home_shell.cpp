@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -150,6 +151,28 @@ private slots:
         // A refresh touches neither the monitor nor the chip's reading of it.
         child<QToolButton>(shell.get(), "refreshButton")->click();
         QVERIFY(m_app->context.monitor.online());
+    }
+
+    void keysPageCoversTheShellUntilBack() {
+        m_app->service.on("GET", "/api/me", quilvo::test::FakeResponse::json(200, "{\"name\":\"Lan\"}"));
+        m_app->service.on("GET", "/api/dev/v1/keys", quilvo::test::FakeResponse::json(200, "{\"keys\":[]}"));
+        HomeShell shell(
+            m_app->context, m_app->service.baseUrl(), QStringLiteral("abc.def.ghi"), [] {}, [] {});
+        shell.resize(1180, 760);
+        shell.show();
+        shell.selectTab(3);
+        QWidget* account = shell.page();
+        QPushButton* open = nullptr;
+        QTRY_VERIFY((open = account->findChild<QPushButton*>(QStringLiteral("openApiKeys"))));
+        open->click();
+        QPointer<QWidget> keys = shell.pushedPage();
+        QVERIFY(keys);
+        QCOMPARE(keys->geometry(), shell.rect()); // over the rail and the header too
+        shell.resize(1000, 700);
+        QCOMPARE(keys->geometry(), shell.rect());
+        child<QToolButton>(keys, "backButton")->click();
+        QTRY_VERIFY(!keys);
+        QCOMPARE(shell.page(), account); // the account tab as it was
     }
 };
 
