@@ -6,6 +6,7 @@
 #include "screens/common/open_address.h"
 #include "screens/common/service_load_page.h"
 #include "service/api_client.h"
+#include "service/failure_text.h"
 #include "ui/icons.h"
 #include "ui/page_parts.h"
 #include "ui/panel.h"
@@ -100,19 +101,14 @@ QCoro::Task<> AccountTab::loadProfile(int generation) {
         const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchMe();
         if (current())
             showProfile(ProfileRecord::fromJson(answer));
-    } catch (const ApiError& failure) {
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
         if (!current())
             co_return;
-        if (failure.code == 401)
+        if (apiErrorCode(failure) == 401)
             showSignedOut(QStringLiteral("Phiên đăng nhập đã hết hạn."), View::expired);
         else
-            showError(failure.message);
-    } catch (const std::exception& failure) {
-        if (current())
-            showError(QString::fromUtf8(failure.what()));
-    } catch (...) {
-        if (current())
-            showError(QStringLiteral("Đã xảy ra lỗi."));
+            showError(failureText(failure));
     }
 }
 

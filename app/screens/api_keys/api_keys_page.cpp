@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "service/api_client.h"
+#include "service/failure_text.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/page_parts.h"
@@ -36,12 +37,6 @@ constexpr LimitChoice limitChoices[] = {{"60 req/phút — mặc định", 60},
                                         {"120 req/phút", 120},
                                         {"300 req/phút — cao", 300},
                                         {"600 req/phút — tối đa", 600}};
-
-QString failureText(const std::exception& failure) {
-    if (const auto* api = dynamic_cast<const ApiError*>(&failure))
-        return api->message;
-    return QString::fromUtf8(failure.what());
-}
 
 } // namespace
 
@@ -208,9 +203,9 @@ QCoro::Task<> ApiKeysPage::loadKeys(int) {
             co_return;
         m_keys = readEach<ApiKeyRecord>(answer);
         showList(m_keys.empty() ? ListState::empty : ListState::rows);
-    } catch (const std::exception& failure) {
+    } catch (...) {
         if (self)
-            showList(ListState::error, failureText(failure));
+            showList(ListState::error, failureText(std::current_exception()));
     }
 }
 
@@ -288,11 +283,11 @@ QCoro::Task<> ApiKeysPage::createKey(QString name, int limit) {
         m_name->clear();
         m_limit->setCurrentIndex(0);
         reload();
-    } catch (const std::exception& failure) {
+    } catch (...) {
         if (!self)
             co_return;
         setCreating(false);
-        say(failureText(failure));
+        say(failureText(std::current_exception()));
     }
 }
 
@@ -331,9 +326,9 @@ QCoro::Task<> ApiKeysPage::deleteKey(QString keyId) {
         co_await ApiClient(m_baseUrl, m_cookie, m_timings).deleteKey(keyId);
         if (self)
             reload();
-    } catch (const std::exception& failure) {
+    } catch (...) {
         if (self)
-            say(failureText(failure));
+            say(failureText(std::current_exception()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/logging.h"
 #include "service/api_client.h"
+#include "service/failure_text.h"
 #include "service/observe_load.h"
 #include "service/retry_backoff.h"
 #include "ui/message_bar.h"
@@ -83,15 +84,9 @@ QCoro::Task<> ServiceLoadPage::load(int generation) {
         const Json answer = co_await observeLoad(fetch(ApiClient(m_baseUrl, m_cookie, m_timings)), observer);
         if (current())
             setContent(contentFor(answer), Stage::shown);
-    } catch (const ApiError& failure) {
-        if (current())
-            showError(failure.message);
-    } catch (const std::exception& failure) {
-        if (current())
-            showError(QString::fromUtf8(failure.what()));
     } catch (...) {
         if (current())
-            showError(QStringLiteral("Đã xảy ra lỗi."));
+            showError(failureText(std::current_exception()));
     }
 }
 
