@@ -157,9 +157,10 @@ private slots:
         ModelsTab* tab =
             openTab(QStringLiteral("tok.en"), 1180, QStringLiteral("http://127.0.0.1:1"), timings);
         QStringList messages;
-        connect(tab, &ModelsTab::viewChanged, this, [&](ModelsTab::View view) {
+        // Tied to the tab: nothing of it may run once the tab (and `messages`) are gone.
+        connect(tab, &ModelsTab::viewChanged, tab, [&, tab](ModelsTab::View view) {
             if (view == ModelsTab::View::error)
-                QTimer::singleShot(0, this, [&] { messages << message(); });
+                QTimer::singleShot(0, tab, [&] { messages << message(); });
         });
         QTRY_COMPARE(tab->loadsStarted(), 6);
         QTRY_COMPARE(messages.size(), 6);
