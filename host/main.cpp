@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QIcon>
 #include <QImage>
-#include <QPixmap>
 #include <QLibrary>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         return fail();
 
     auto window = std::make_unique<quilvo::HostWindow>();
-    quilvo::QtPlatformServices platform(window.get(), programFolder.filePath(QStringLiteral("data/video_player")));
+    quilvo::QtPlatformServices platform(window.get(),
+                                        programFolder.filePath(QStringLiteral("data/video_player")));
     const quilvo::PlatformServices services = platform.services();
     if (!mount(window.get(), int(argumentPointers.size()), argumentPointers.data(), &services)) {
         window.reset();
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     // The icon (the logo, from the module's resources) is not part of the first frame: decoding it
     // and loading the image plug-ins would delay that frame.
     quilvo::showAfterFirstFrame(*window, [] {
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/quilvo-logo.png"), "PNG"))));
+        QApplication::setWindowIcon(
+            QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/quilvo-logo.png"), "PNG"))));
     });
     const int exitCode = QApplication::exec();
     // The window goes before the services: the module's screens may use them while closing.

@@ -18,7 +18,7 @@ Backdrop::Backdrop(QWidget* content, QWidget* parent)
 void Backdrop::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor(0xF5, 0xF5, 0xFF));
+    gradient.setColorAt(0, colors::backdropTop);
     gradient.setColorAt(0.45, colors::pageBackground);
     gradient.setColorAt(1, colors::pageBackground);
     painter.fillRect(rect(), gradient);

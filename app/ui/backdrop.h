@@ -4,7 +4,8 @@
 
 namespace quilvo {
 
-// The content on a vertical gradient: #F5F5FF at the top to #FAFAFA at 45 % of the height.
+// The content on a vertical gradient: the backdrop tint at the top to the page background at 45 %
+// of the height.
 class Backdrop : public QWidget {
     Q_OBJECT
 public:

@@ -14,8 +14,9 @@ MessageBar::MessageBar(Millis duration, QWidget* parent)
     // Messages quote the service and the user: never read them as markup.
     setTextFormat(Qt::PlainText);
     setStyleSheet(
-        QStringLiteral("QLabel#messageBar { background: #111827; color: #FFFFFF; border-radius: 8px; "
-                       "padding: 12px 18px; }"));
+        QStringLiteral(
+            "QLabel#messageBar { background: %1; color: white; border-radius: 8px; padding: 12px 18px; }")
+            .arg(colors::strongText.name()));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     m_hide.setSingleShot(true);

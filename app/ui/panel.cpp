@@ -1,5 +1,7 @@
 #include "ui/panel.h"
 
+#include "ui/theme.h"
+
 #include <QVBoxLayout>
 
 namespace quilvo {
@@ -7,8 +9,9 @@ namespace quilvo {
 Panel::Panel(QWidget* content, int padding, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("panel"));
-    setStyleSheet(QStringLiteral("QFrame#panel { background: #FFFFFF; border: 1px solid #E5E7EB; "
-                                 "border-radius: 14px; }"));
+    setStyleSheet(
+        QStringLiteral("QFrame#panel { background: white; border: 1px solid %1; border-radius: 14px; }")
+            .arg(colors::border.name()));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);

@@ -28,7 +28,8 @@ inline const QColor pageBackground{0xFA, 0xFA, 0xFA};
 inline const QColor strongText{0x11, 0x18, 0x27};
 inline const QColor accentPale{0xEE, 0xF2, 0xFF}; // selected rail item, button hover
 inline const QColor hoverGrey{0xF3, 0xF4, 0xF6};
-inline const QColor focusRing{0xA5, 0xB4, 0xFC}; // keyboard focus mark
+inline const QColor backdropTop{0xF5, 0xF5, 0xFF}; // the top of the backdrop's gradient
+inline const QColor focusRing{0xA5, 0xB4, 0xFC};   // keyboard focus mark
 } // namespace colors
 
 inline constexpr const char* fontFamily = "Be Vietnam Pro";

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), parser.value(QStringLiteral("platform")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quilvo.host.debug=true;quilvo.shell.debug=true"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("quilvo.host.debug=true;quilvo.shell.debug=true"));
 
     const int settleMs = 500;
     std::vector<double> bareFrame, bareMemory, appFrame, appMemory;

@@ -45,7 +45,8 @@ private:
 QtVideoPlayerFactory::QtVideoPlayerFactory(QString pluginPath)
     : m_library(std::move(pluginPath)) {}
 
-std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address, const RequestHeaders& headers) {
+std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
+                                                          const RequestHeaders& headers) {
     // The first call loads the library; later ones find it loaded.
     const auto make = reinterpret_cast<CreateVideoPlayerFunction>(m_library.resolve(createVideoPlayerSymbol));
     if (!make)

@@ -15,8 +15,8 @@
 
 // Makes a player; the caller owns it (delete through VideoPlayer's virtual destructor).
 using CreateVideoPlayerFunction = quilvo::VideoPlayer* (*)(const QUrl& address,
-                                                            const quilvo::RequestHeaders& headers);
+                                                           const quilvo::RequestHeaders& headers);
 inline constexpr const char* createVideoPlayerSymbol = "quilvo_create_video_player";
 
 QUILVO_PLUGIN_ENTRY quilvo::VideoPlayer* quilvo_create_video_player(const QUrl& address,
-                                                                     const quilvo::RequestHeaders& headers);
+                                                                    const quilvo::RequestHeaders& headers);

@@ -6,8 +6,8 @@
 #include "platform/qt_save_file_dialog.h"
 #include "platform/qt_url_launcher.h"
 #include "platform/qt_video_player_factory.h"
-#include "video_player/qt_video_player.h"
 #include "test_context.h"
+#include "video_player/qt_video_player.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -158,7 +158,8 @@ private slots:
     void withoutItsPluginAPlayerFailsWithTheReason() {
         QTemporaryDir dir;
         QVERIFY(quilvo::test::writeFile(dir.filePath(QStringLiteral("broken.so")), "not a library"));
-        for (const QString& plugin : {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("broken"))}) {
+        for (const QString& plugin :
+             {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("broken"))}) {
             QtVideoPlayerFactory factory(plugin);
             auto player = factory.create(QUrl(QStringLiteral("http://127.0.0.1:1/v/j")), {});
             const auto outcome = settle(player->initialise());
