@@ -126,7 +126,7 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::op
 }
 
 QString CreateVideoDialog::error() const {
-    return m_error->isVisibleTo(const_cast<CreateVideoDialog*>(this)) ? m_error->text() : QString();
+    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 QString CreateVideoDialog::durationValue() const {

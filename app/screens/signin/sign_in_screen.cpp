@@ -150,11 +150,11 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
 }
 
 QString SignInScreen::error() const {
-    return m_error->isVisibleTo(const_cast<SignInScreen*>(this)) ? m_error->text() : QString();
+    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 QString SignInScreen::greeting() const {
-    return m_greeting->isVisibleTo(const_cast<SignInScreen*>(this)) ? m_greeting->text() : QString();
+    return m_greeting->isHidden() ? QString() : m_greeting->text();
 }
 
 QList<qreal> SignInScreen::entranceProgress() const {

@@ -40,11 +40,6 @@ QFuture<std::vector<JobRecord>> readJobsAside(Json answer) {
     return QtConcurrent::run([](const Json& value) { return readJobs(value); }, std::move(answer));
 }
 
-QWidget* emptyStatePage(const QString& icon, const QString& title, const QString& text, QPushButton* action,
-                        QWidget* parent) {
-    return new EmptyState(icon, title, text, action, parent);
-}
-
 } // namespace
 
 VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServices platform,
@@ -64,7 +59,7 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
     busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_stack->addWidget(m_busyPage);
 
-    m_emptyPage = emptyStatePage(QStringLiteral("movie"), QStringLiteral("Chưa có video nào"),
+    m_emptyPage = new EmptyState(QStringLiteral("movie"), QStringLiteral("Chưa có video nào"),
                                  QStringLiteral("Vào tab Mô hình → bấm chọn model để tạo video đầu tiên."),
                                  nullptr, this);
     m_emptyPage->setObjectName(QStringLiteral("videosEmpty"));
@@ -235,7 +230,7 @@ void VideosTab::showError(const QString& text) {
         new QPushButton(themedIcon(QStringLiteral("refresh"), colors::accent, 18), QStringLiteral("Thử lại"));
     retry->setObjectName(QStringLiteral("videosRetry"));
     connect(retry, &QPushButton::clicked, this, &VideosTab::reload);
-    m_errorPage = emptyStatePage(QStringLiteral("error"), QStringLiteral("Không tải được danh sách"), text,
+    m_errorPage = new EmptyState(QStringLiteral("error"), QStringLiteral("Không tải được danh sách"), text,
                                  retry, this);
     m_errorPage->setObjectName(QStringLiteral("videosError"));
     m_stack->addWidget(m_errorPage);
@@ -371,10 +366,6 @@ void VideosTab::showMenu(const QModelIndex& index, const QPoint& globalPos) {
     menu.addAction(themedIcon(QStringLiteral("share"), colors::secondaryText),
                    JobDelegate::tooltip(JobDelegate::Action::share), this, [this, chosen] { share(chosen); });
     menu.exec(globalPos);
-}
-
-void VideosTab::keyPressEvent(QKeyEvent* event) {
-    QWidget::keyPressEvent(event);
 }
 
 bool VideosTab::eventFilter(QObject* watched, QEvent* event) {

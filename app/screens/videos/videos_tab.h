@@ -55,7 +55,6 @@ signals:
     void viewChanged(VideosTab::View view);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
