@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace quilvo {
@@ -8,6 +9,12 @@ namespace quilvo {
 struct BuildSettings {
     QString defaultBaseUrl; // service origin without a trailing "/"
     QString webSiteUrl;
+    // The local engine's download sites, each an origin without a trailing "/".
+    QString sevenZipSite;
+    QString releaseSite;
+    QString modelHub;
+    // The only 7-Zip console extractor the program will run once downloaded: lower-case hex SHA-256.
+    QByteArray extractorSha256;
 
     static BuildSettings fromBuild();
 };

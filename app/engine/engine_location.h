@@ -6,15 +6,21 @@
 
 namespace quilvo {
 
-// Where the local engine lives: beside the program, in "comfyui". The installed-state answer is
-// cached for the process until an installation completes.
+// Where the local engine and its downloads live: the engine beside the program, in "comfyui";
+// archives and the downloaded extractor in the user's temporary folder. The installed-state answer
+// is cached for the process until an installation completes.
 class EngineLocation {
 public:
-    explicit EngineLocation(QString programFolder);
+    // Defaults: the system's temporary folder, and the 7-Zip that a normal install puts at its
+    // fixed place on this system. Tests point both elsewhere.
+    explicit EngineLocation(QString programFolder, QString downloadFolder = {}, QString installedSevenZip = {});
 
     QString engineRoot() const;  // <program folder>/comfyui
     QString comfyFolder() const; // <engineRoot>/ComfyUI
     QString mainModelFile() const;
+    QString downloadFolder() const { return m_downloadFolder; }
+    // The installed 7-Zip: "C:\Program Files\7-Zip\7z.exe" on Windows, Debian's 7zip elsewhere.
+    QString installedSevenZip() const { return m_installedSevenZip; }
 
     // True when the ComfyUI folder and the main model file exist. Never fails.
     QCoro::Task<bool> isEngineInstalled();
@@ -22,6 +28,8 @@ public:
 
 private:
     QString m_programFolder;
+    QString m_downloadFolder;
+    QString m_installedSevenZip;
     std::optional<bool> m_installed;
 };
 

@@ -17,10 +17,10 @@ QString workflowFilePath(const QString& comfyFolder) {
     return QDir(comfyFolder).filePath(QStringLiteral("user/default/workflows/quilvo_move.json"));
 }
 
-void writeWorkflowFileIfAbsent(const QString& comfyFolder) {
+bool writeWorkflowFileIfAbsent(const QString& comfyFolder) {
     const QString path = workflowFilePath(comfyFolder);
     if (QFileInfo::exists(path))
-        return;
+        return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw std::runtime_error(
             QStringLiteral("Không tạo được thư mục %1").arg(QFileInfo(path).absolutePath()).toStdString());
@@ -28,6 +28,7 @@ void writeWorkflowFileIfAbsent(const QString& comfyFolder) {
     const QByteArray content = workflowFileContent();
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
+    return true;
 }
 
 } // namespace quilvo

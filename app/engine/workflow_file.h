@@ -13,7 +13,7 @@ QByteArray workflowFileContent();
 QString workflowFilePath(const QString& comfyFolder);
 
 // Writes the workflow file when none is there (one the user changed is kept); creates its folders.
-// Throws std::runtime_error with the reason when it cannot be written.
-void writeWorkflowFileIfAbsent(const QString& comfyFolder);
+// True when it wrote the file. Throws std::runtime_error with the reason when it cannot be written.
+bool writeWorkflowFileIfAbsent(const QString& comfyFolder);
 
 } // namespace quilvo

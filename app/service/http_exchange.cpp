@@ -23,13 +23,6 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 
 } // namespace
 
-bool bodyCutShort(qint64 declaredLength, const QByteArray& contentEncoding, qint64 received) {
-    const QByteArray encoding = contentEncoding.trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
-        return false;
-    return declaredLength >= 0 && received < declaredLength;
-}
-
 QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
     HttpAnswer answer;
     if (!request.url.isValid() || request.url.scheme().isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/body_length.h"
 #include "core/timings.h"
 
 #include <QByteArray>
@@ -32,10 +33,6 @@ struct HttpAnswer {
     QByteArray setCookie;   // every Set-Cookie header, joined by a line feed
     bool oversized = false; // the body passed maxBodyBytes and was dropped
 };
-
-// True when a body ended before its declared length (-1: none declared). Qt measures a
-// compressed body after decompression, so only an uncompressed one can be compared.
-bool bodyCutShort(qint64 declaredLength, const QByteArray& contentEncoding, qint64 received);
 
 // One HTTP exchange on a connection of its own. Any response with a status line and a complete
 // body is an answer with that status. The time limit covers the whole exchange, from sending

@@ -33,6 +33,17 @@ FakeResponse FakeResponse::text(int status, const QByteArray& body, const QByteA
     return response;
 }
 
+FakeResponse FakeResponse::file(const QByteArray& body) {
+    return text(200, body, "application/octet-stream");
+}
+
+FakeResponse FakeResponse::redirect(const QByteArray& location, int status) {
+    FakeResponse response;
+    response.status = status;
+    response.headers.append({"Location", location});
+    return response;
+}
+
 FakeService::FakeService(quint16 port) {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::accept);
     if (!m_server.listen(QHostAddress::LocalHost, port))
@@ -148,6 +159,12 @@ void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
+    if (response.noContentLength) {
+        socket->write(out + "Connection: close\r\n\r\n" + response.body);
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     if (response.closeMidBody) {
         socket->write(out + response.body.left(response.body.size() / 2));

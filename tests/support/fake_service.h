@@ -34,12 +34,15 @@ struct FakeResponse {
     int delayMs = 0;           // answer this late
     bool neverAnswer = false;  // keep the connection open and say nothing
     bool closeMidBody = false; // declare the whole length, send half the body, close
+    bool noContentLength = false; // declare no length: the body ends when the connection closes
     int trickleHeadersMs = 0;  // send the status line, then a header line this often, never ending
     QByteArray raw;            // when set: exactly these bytes instead of a response, then close
 
     static FakeResponse json(int status, const QByteArray& body);
     static FakeResponse text(int status, const QByteArray& body,
                              const QByteArray& contentType = "text/plain");
+    static FakeResponse file(const QByteArray& body); // 200, binary
+    static FakeResponse redirect(const QByteArray& location, int status = 302);
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 (an ephemeral port), scripted per test and recording every

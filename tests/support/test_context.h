@@ -24,6 +24,8 @@ inline Timings shortTimings() {
     t.splashMinimum = 150ms;
     t.probePeriod = 60s;
     t.messageBar = 200ms;
+    t.engineDownloadHeaders = 2s;
+    t.gpuProbe = 2s;
     return t;
 }
 

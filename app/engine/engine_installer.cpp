@@ -1,0 +1,155 @@
+#include "engine/engine_installer.h"
+
+#include "core/logging.h"
+#include "engine/file_downloader.h"
+#include "engine/seven_zip_locator.h"
+#include "engine/tool_runner.h"
+#include "engine/workflow_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace quilvo {
+
+namespace {
+
+const QString portableTopFolder = QStringLiteral("ComfyUI_windows_portable");
+
+[[noreturn]] void fail(const QString& reason) {
+    throw std::runtime_error(reason.toStdString());
+}
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// A model file on the hub: owner/repository/resolve/main/<file>.
+EngineDownload modelFile(const EngineLocation& location, const BuildSettings& sites, const char* label,
+                         qint64 expectedMb, const char* repositoryAndFile, const char* folder) {
+    const QString file = QString::fromLatin1(repositoryAndFile).section(QLatin1Char('/'), -1);
+    return EngineDownload{QString::fromUtf8(label), expectedMb,
+                          QUrl(sites.modelHub + QString::fromLatin1(repositoryAndFile)),
+                          location.comfyFolder() + QStringLiteral("/models/") + QString::fromLatin1(folder) +
+                              QLatin1Char('/') + file};
+}
+
+// Each entry of the archive's top folder moves one level up into the engine root, one rename at a
+// time; the emptied top folder goes last.
+void liftPortableEntries(const QString& engineRoot) {
+    const QString top = engineRoot + QLatin1Char('/') + portableTopFolder;
+    if (!QFileInfo(top).isDir())
+        return;
+    const QStringList entries =
+        QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString& listed : entries) {
+        // The entry's own name: whatever follows the last separator of its listed path.
+        const QString name = listed.section(QLatin1Char('\\'), -1);
+        std::error_code error;
+        std::filesystem::rename(fsPath(top + QLatin1Char('/') + listed), fsPath(engineRoot + QLatin1Char('/') + name),
+                                error);
+        if (error)
+            fail(QStringLiteral("Không chuyển được %1 vào %2: %3")
+                     .arg(name, engineRoot, QString::fromStdString(error.message())));
+    }
+    if (!QDir().rmdir(top))
+        qCWarning(lcEngine) << "the emptied archive folder stays:" << top;
+}
+
+void createFolder(const QString& path) {
+    std::error_code error;
+    std::filesystem::create_directories(fsPath(path), error);
+    if (error || !QFileInfo(path).isDir())
+        fail(QStringLiteral("Không tạo được thư mục %1: %2")
+                 .arg(path, error ? QString::fromStdString(error.message()) : QStringLiteral("đã có một tệp cùng tên")));
+}
+
+} // namespace
+
+EngineDownload comfyArchiveDownload(const EngineLocation& location, const BuildSettings& sites) {
+    return EngineDownload{
+        QStringLiteral("ComfyUI portable"), 2048,
+        QUrl(sites.releaseSite +
+             QStringLiteral("/Comfy-Org/ComfyUI/releases/download/v0.39.0/ComfyUI_windows_portable_nvidia.7z")),
+        QDir(location.downloadFolder()).filePath(QStringLiteral("ComfyUI_portable.7z"))};
+}
+
+QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const BuildSettings& sites) {
+    return {
+        modelFile(location, sites, "Wan2.2 Animate 14B FP8", 18400,
+                  "/Morsa/WanVideo_comfy_fp8_scaled/resolve/main/Wan22Animate/"
+                  "Wan2_2-Animate-14B_fp8_e4m3fn_scaled_MO.safetensors",
+                  "diffusion_models"),
+        modelFile(location, sites, "Text encoder umt5 FP8", 6740,
+                  "/Comfy-Org/Wan_2.2_ComfyUI_Repackaged/resolve/main/split_files/text_encoders/"
+                  "umt5_xxl_fp8_e4m3fn_scaled.safetensors",
+                  "text_encoders"),
+        modelFile(location, sites, "Wan 2.1 VAE", 250,
+                  "/Comfy-Org/Wan_2.1_ComfyUI_repackaged/resolve/main/split_files/vae/wan_2.1_vae.safetensors",
+                  "vae"),
+        modelFile(location, sites, "CLIP Vision H", 1260,
+                  "/Comfy-Org/Wan_2.1_ComfyUI_repackaged/resolve/main/split_files/clip_vision/"
+                  "clip_vision_h.safetensors",
+                  "clip_vision"),
+        modelFile(location, sites, "LoRA lightx2v (tăng tốc)", 740,
+                  "/Morsa/WanVideo_comfy/resolve/main/Lightx2v/"
+                  "lightx2v_I2V_14B_480p_cfg_step_distill_rank64_bf16.safetensors",
+                  "loras"),
+    };
+}
+
+EngineInstaller::EngineInstaller(EngineLocation& location, BuildSettings sites, Millis downloadHeaderLimit)
+    : m_location(location)
+    , m_sites(std::move(sites))
+    , m_downloadHeaderLimit(downloadHeaderLimit) {}
+
+QCoro::Task<> EngineInstaller::install(ProgressCallback progress) {
+    const auto report = [&progress](const QString& title, std::optional<double> fraction,
+                                    const QString& message) {
+        if (progress)
+            progress(title, fraction, message);
+    };
+    const FileDownloader downloader(m_downloadHeaderLimit);
+    const QString engineRoot = m_location.engineRoot();
+    const QString comfyFolder = m_location.comfyFolder();
+
+    report(QStringLiteral("Chuẩn bị"), std::nullopt, QStringLiteral("Kiểm tra 7-Zip…"));
+    const QString sevenZip = co_await locateSevenZip(m_location, m_sites, downloader, progress);
+
+    const EngineDownload archive = comfyArchiveDownload(m_location, m_sites);
+    if (QFileInfo(comfyFolder).isDir()) {
+        report(QStringLiteral("ComfyUI"), 1.0, QStringLiteral("ComfyUI đã có — bỏ qua"));
+    } else {
+        co_await downloader.download(archive.url, archive.target, archive.label, archive.expectedMb, progress);
+        report(QStringLiteral("Giải nén"), std::nullopt, QStringLiteral("Đang giải nén ComfyUI (~2 GB)…"));
+        // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
+        const QStringList arguments{QStringLiteral("x"), QDir::toNativeSeparators(archive.target),
+                                    QStringLiteral("-o") + QDir::toNativeSeparators(engineRoot),
+                                    QStringLiteral("-y")};
+        const ToolResult extraction = co_await ToolRunner::run(sevenZip, arguments);
+        if (extraction.exitCode != 0)
+            throw InstallError(QStringLiteral("Giải nén ComfyUI lỗi: ") + extraction.stderrText);
+        liftPortableEntries(engineRoot);
+        report(QStringLiteral("Giải nén"), 1.0, QStringLiteral("ComfyUI xong"));
+    }
+    // Also an archive left by an earlier run; a file that will not go away harms nothing.
+    QFile::remove(archive.target);
+
+    for (const char* folder : {"models/diffusion_models", "models/text_encoders", "models/vae", "models/clip_vision",
+                               "models/loras", "user/default/workflows"})
+        createFolder(comfyFolder + QLatin1Char('/') + QString::fromLatin1(folder));
+
+    const QList<EngineDownload> models = engineModelDownloads(m_location, m_sites);
+    for (const EngineDownload& model : models)
+        co_await downloader.download(model.url, model.target, model.label, model.expectedMb, progress);
+
+    if (writeWorkflowFileIfAbsent(comfyFolder))
+        report(QStringLiteral("Workflow"), 1.0, QStringLiteral("Workflow cài xong"));
+    m_location.clearEngineInstalledCache();
+    report(QStringLiteral("Xong"), 1.0, QStringLiteral("Engine local đã sẵn sàng!"));
+}
+
+} // namespace quilvo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/build_settings.h"
+#include "core/timings.h"
+#include "engine/engine_location.h"
+#include "engine/install_error.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace quilvo {
+
+// One file the installer fetches.
+struct EngineDownload {
+    QString label;
+    qint64 expectedMb = 0;
+    QUrl url;
+    QString target;
+};
+
+// The ComfyUI portable archive, downloaded to the temporary folder when ComfyUI is missing.
+EngineDownload comfyArchiveDownload(const EngineLocation& location, const BuildSettings& sites);
+// The five model files, in the order they are fetched.
+QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const BuildSettings& sites);
+
+// Puts the local engine in place: 7-Zip, ComfyUI portable, the six model folders, the five model
+// files and the workflow. Every piece already there is skipped, so a failed run is finished by
+// running it again. It starts nothing and keeps no state between runs.
+class EngineInstaller {
+public:
+    EngineInstaller(EngineLocation& location, BuildSettings sites, Millis downloadHeaderLimit);
+
+    // Reports every step through `progress`. Fails with the first error: an InstallError with its
+    // Vietnamese sentence, or a file-system, network or process error passed on unchanged.
+    QCoro::Task<> install(ProgressCallback progress);
+
+private:
+    EngineLocation& m_location;
+    BuildSettings m_sites;
+    Millis m_downloadHeaderLimit;
+};
+
+} // namespace quilvo

@@ -1,0 +1,181 @@
+#include "engine/file_downloader.h"
+
+#include "core/body_length.h"
+#include "engine/download_progress.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+namespace quilvo {
+
+namespace {
+
+// Read a megabyte at a time: Qt buffers no more than that, so memory stays flat for any size.
+constexpr qint64 chunkBytes = 1024 * 1024;
+
+[[noreturn]] void fail(const QString& reason) {
+    throw std::runtime_error(reason.toStdString());
+}
+
+// Size ÷ 10⁶ ≥ expected MB × 0.95, in whole numbers.
+bool presentEnough(const QString& path, qint64 expectedMb) {
+    const QFileInfo present(path);
+    return present.isFile() && present.size() * 100 >= expectedMb * 1'000'000 * 95;
+}
+
+// The response head that ends the wait: not a redirect that Qt is about to follow.
+bool isFinalHead(QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return false;
+    const int code = status.toInt();
+    return code < 300 || code >= 400 || !reply->hasRawHeader("Location");
+}
+
+// Settles once, on whichever comes first: the response head, the end of the reply or the limit.
+struct HeadWait {
+    QPromise<void> promise;
+    bool settled = false;
+    bool timedOut = false;
+
+    void settle() {
+        if (settled)
+            return;
+        settled = true;
+        promise.finish();
+    }
+};
+
+// True when the response head arrived (or the reply ended) within the limit.
+QCoro::Task<bool> awaitResponseHead(QNetworkReply* reply, Millis limit) {
+    auto wait = std::make_shared<HeadWait>();
+    wait->promise.start();
+    QFuture<void> settled = wait->promise.future();
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    QObject::connect(&limitTimer, &QTimer::timeout, reply, [wait] {
+        wait->timedOut = true;
+        wait->settle();
+    });
+    const auto head = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [wait, reply] {
+        if (isFinalHead(reply))
+            wait->settle();
+    });
+    const auto end = QObject::connect(reply, &QNetworkReply::finished, reply, [wait] { wait->settle(); });
+    if (reply->isFinished() || isFinalHead(reply))
+        wait->settle();
+    else
+        limitTimer.start(limit);
+    co_await settled;
+    QObject::disconnect(head);
+    QObject::disconnect(end);
+    co_return !wait->timedOut;
+}
+
+// Replaces whatever is at `target`; the file system's own reason when it cannot.
+void moveIntoPlace(const QString& from, const QString& target) {
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    if (error)
+        fail(QStringLiteral("Không đổi tên được %1: %2").arg(from, QString::fromStdString(error.message())));
+}
+
+} // namespace
+
+FileDownloader::FileDownloader(Millis headerLimit)
+    : m_headerLimit(headerLimit) {}
+
+QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
+                                       ProgressCallback progress) const {
+    const auto report = [&progress](const QString& title, std::optional<double> fraction,
+                                    const QString& message) {
+        if (progress)
+            progress(title, fraction, message);
+    };
+    if (presentEnough(targetPath, expectedMb)) {
+        report(label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));
+        co_return;
+    }
+
+    // A client of its own for every file: nothing is shared between downloads.
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(5);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    reply->setReadBufferSize(chunkBytes);
+
+    const bool answered = co_await awaitResponseHead(reply.get(), m_headerLimit);
+    if (!answered) {
+        reply->abort();
+        throw InstallError(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError early = reply->error();
+    if (!status.isValid() || early == QNetworkReply::TooManyRedirectsError ||
+        early == QNetworkReply::InsecureRedirectError)
+        fail(reply->errorString());
+    if (status.toInt() != 200) {
+        reply->abort();
+        throw InstallError(QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(label, QString::number(status.toInt())));
+    }
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 declaredLength = declared.isValid() ? declared.toLongLong() : -1;
+    const qint64 total = declaredLength >= 0 ? declaredLength : expectedMb * 1'000'000;
+
+    const QString temporaryPath = targetPath + QStringLiteral(".tmp");
+    QFile temporary(temporaryPath);
+    // Emptied, never appended to: an earlier attempt's bytes are not trusted.
+    if (!temporary.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        reply->abort();
+        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, temporary.errorString()));
+    }
+
+    DownloadProgress tracker(label, total);
+    qint64 received = 0;
+    QString writeError;
+    const auto drain = [&] {
+        while (writeError.isEmpty() && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(chunkBytes);
+            if (temporary.write(chunk) != chunk.size()) {
+                writeError = temporary.errorString();
+                reply->abort();
+                return;
+            }
+            received += chunk.size();
+            if (const auto line = tracker.advance(received))
+                report(label, line->fraction, line->message);
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
+    drain();
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    drain();
+
+    if (!writeError.isEmpty())
+        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, writeError));
+    if (reply->error() != QNetworkReply::NoError)
+        fail(reply->errorString());
+    if (bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), received))
+        throw InstallError(QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại").arg(label));
+    // Everything on disk before the rename.
+    if (!temporary.flush())
+        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, temporary.errorString()));
+    temporary.close();
+    moveIntoPlace(temporaryPath, targetPath);
+    report(label, 1.0, label + QStringLiteral(" xong"));
+}
+
+} // namespace quilvo

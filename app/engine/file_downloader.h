@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/timings.h"
+#include "engine/install_error.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+
+namespace quilvo {
+
+// Fetches one large file over HTTP straight to disk: "<target>.tmp" first, renamed into place once
+// the whole body is in. A file already present with at least 95 % of the expected size is kept.
+class FileDownloader {
+public:
+    explicit FileDownloader(Millis headerLimit = Timings{}.engineDownloadHeaders);
+
+    // Completes when the file is at `targetPath`. Fails with an InstallError for a time-out, a
+    // status other than 200 or a body that ended short; with the underlying error (its text names
+    // the cause) for a connection, transfer or disk failure. Nothing is retried.
+    QCoro::Task<> download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
+                           ProgressCallback progress) const;
+
+private:
+    Millis m_headerLimit;
+};
+
+} // namespace quilvo

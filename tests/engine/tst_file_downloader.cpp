@@ -1,0 +1,271 @@
+// Large-file downloads against a real local HTTP server: progress lines, skips, failures and what
+// stays on disk after each.
+
+#include "async.h"
+#include "engine/download_progress.h"
+#include "engine/file_downloader.h"
+#include "fake_service.h"
+#include "test_context.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace quilvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Report {
+    QString title;
+    std::optional<double> fraction;
+    QString message;
+};
+
+struct Recorder {
+    QList<Report> reports;
+    ProgressCallback callback() {
+        return [this](const QString& title, std::optional<double> fraction, const QString& message) {
+            reports.append({title, fraction, message});
+        };
+    }
+    QStringList messages() const {
+        QStringList out;
+        for (const Report& r : reports)
+            out << r.message;
+        return out;
+    }
+};
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(size);
+    for (char& c : bytes)
+        c = char(generator.generate() & 0xff);
+    return bytes;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<qint64>)
+Q_DECLARE_METATYPE(FakeResponse)
+
+class TestFileDownloader : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    FakeService m_site;
+
+    QString target(const QString& name) { return m_dir.filePath(name); }
+    QUrl url(const QByteArray& path) { return QUrl(m_site.baseUrl() + QString::fromLatin1(path)); }
+
+private slots:
+    void init() { m_site.clearRequests(); }
+
+    // Which percentages are reported for a sequence of byte counts.
+    void progressLines_data() {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QList<qint64>>("received");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("a small first chunk reports 0 %")
+            << qint64(1'000'000) << QList<qint64>{5'000, 20'000, 1'000'000}
+            << QStringList{"F — 0% (0.00 / 0.00 GB)", "F — 2% (0.00 / 0.00 GB)", "F — 100% (0.00 / 0.00 GB)"};
+        QTest::newRow("odd ones are skipped, the next even one comes")
+            << qint64(100) << QList<qint64>{1, 3, 5, 7, 8, 8, 9, 10}
+            << QStringList{"F — 8% (0.00 / 0.00 GB)", "F — 10% (0.00 / 0.00 GB)"};
+        QTest::newRow("past the expected size when none was declared")
+            << qint64(2'000'000'000) << QList<qint64>{1'990'000'000, 2'050'000'000, 2'060'000'000}
+            << QStringList{"F — 102% (2.05 / 2.00 GB)"};
+        QTest::newRow("a declared length of 0 reports nothing") << qint64(0) << QList<qint64>{0, 10} << QStringList{};
+        QTest::newRow("gigabytes round half up")
+            << qint64(18'400'000'000) << QList<qint64>{1'105'000'000}
+            << QStringList{"F — 6% (1.11 / 18.40 GB)"};
+    }
+
+    void progressLines() {
+        QFETCH(qint64, total);
+        QFETCH(QList<qint64>, received);
+        QFETCH(QStringList, messages);
+        DownloadProgress progress(QStringLiteral("F"), total);
+        QStringList seen;
+        for (qint64 count : received) {
+            if (const auto line = progress.advance(count)) {
+                seen << line->message;
+                QCOMPARE(line->fraction, double(count) / double(total)); // the exact fraction
+            }
+        }
+        QCOMPARE(seen, messages);
+    }
+
+    void gigabytes_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << qint64(0) << "0.00";
+        QTest::newRow("tie goes up") << qint64(125'000'000) << "0.13";
+        QTest::newRow("just under a tie") << qint64(124'999'999) << "0.12";
+        QTest::newRow("the largest file") << qint64(18'400'000'000) << "18.40";
+        QTest::newRow("rounds into the next unit") << qint64(9'995'000'000) << "10.00";
+    }
+
+    void gigabytes() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(gigabytesText(bytes), text);
+    }
+
+    void downloadsWithAndWithoutADeclaredLength_data() {
+        QTest::addColumn<bool>("declared");
+        QTest::newRow("Content-Length") << true;
+        QTest::newRow("no Content-Length") << false;
+    }
+
+    void downloadsWithAndWithoutADeclaredLength() {
+        QFETCH(bool, declared);
+        const QByteArray body = randomBytes(3'000'000);
+        FakeResponse response = FakeResponse::file(body);
+        response.noContentLength = !declared;
+        m_site.on("GET", "/file.bin", response);
+        const QString path = target(declared ? QStringLiteral("a.bin") : QStringLiteral("b.bin"));
+        writeFile(path + QStringLiteral(".tmp"), randomBytes(5'000'000)); // an earlier attempt's leftovers
+
+        Recorder recorder;
+        // Expected 20 MB: without a declared length the lines count against it.
+        const auto outcome = settle(FileDownloader(2s).download(url("/file.bin"), path, QStringLiteral("Tệp"), 20,
+                                                                recorder.callback()));
+        QVERIFY(outcome.ok());
+        QCOMPARE(readAll(path), body); // emptied first, never appended to
+        QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+        QCOMPARE(recorder.reports.last().message, QStringLiteral("Tệp xong"));
+        QCOMPARE(recorder.reports.last().fraction, std::optional<double>(1.0));
+
+        const QList<Report> lines = recorder.reports.mid(0, recorder.reports.size() - 1);
+        QVERIFY(!lines.isEmpty());
+        qint64 previous = -1;
+        for (const Report& report : lines) {
+            QCOMPARE(report.title, QStringLiteral("Tệp"));
+            QVERIFY2(report.message.endsWith(declared ? QStringLiteral(" / 0.00 GB)") : QStringLiteral(" / 0.02 GB)")),
+                     qPrintable(report.message));
+            const qint64 pct =
+                report.message.section(QStringLiteral("— "), 1).section(QLatin1Char('%'), 0, 0).toLongLong();
+            QVERIFY2(pct % 2 == 0 && pct > previous, qPrintable(report.message));
+            previous = pct;
+        }
+        QVERIFY(recorder.reports.size() <= 52);
+    }
+
+    void skipsAFileThatIsThereAlready_data() {
+        QTest::addColumn<qint64>("present");
+        QTest::addColumn<bool>("skipped");
+        QTest::newRow("exactly 95 %") << qint64(950'000) << true;
+        QTest::newRow("one byte less") << qint64(949'999) << false;
+    }
+
+    void skipsAFileThatIsThereAlready() {
+        QFETCH(qint64, present);
+        QFETCH(bool, skipped);
+        m_site.on("GET", "/7zr.exe", FakeResponse::file("fresh"));
+        const QString path = target(QStringLiteral("skip-%1").arg(present));
+        writeFile(path, QByteArray(present, 'x'));
+        Recorder recorder;
+        const auto outcome = settle(FileDownloader(2s).download(url("/7zr.exe"), path, QStringLiteral("7-Zip (nhẹ)"),
+                                                                1, recorder.callback()));
+        QVERIFY(outcome.ok());
+        QCOMPARE(m_site.count("GET", "/7zr.exe"), skipped ? 0 : 1);
+        QCOMPARE(recorder.messages().last(),
+                 skipped ? QStringLiteral("7-Zip (nhẹ) đã có — bỏ qua") : QStringLiteral("7-Zip (nhẹ) xong"));
+        QCOMPARE(QFileInfo(path).size(), skipped ? present : 5);
+    }
+
+    void emptyDeclaredBodyStillArrives() {
+        m_site.on("GET", "/empty", FakeResponse::file({}));
+        const QString path = target(QStringLiteral("empty"));
+        Recorder recorder;
+        QVERIFY(settle(FileDownloader(2s).download(url("/empty"), path, QStringLiteral("E"), 5, recorder.callback()))
+                    .ok());
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(recorder.messages(), QStringList{QStringLiteral("E xong")});
+    }
+
+    void followsFiveRedirectsButNotSix() {
+        // /hop/N answers with a redirect to /hop/N-1; /hop/0 is the file.
+        m_site.otherwise([](const RecordedRequest& request) {
+            const QByteArray path = request.path();
+            if (!path.startsWith("/hop/"))
+                return FakeResponse::text(404, "no");
+            const int left = path.mid(5).toInt();
+            if (left == 0)
+                return FakeResponse::file("arrived");
+            return FakeResponse::redirect("/hop/" + QByteArray::number(left - 1));
+        });
+        const QString five = target(QStringLiteral("five"));
+        QVERIFY(settle(FileDownloader(2s).download(url("/hop/5"), five, QStringLiteral("R"), 1, {})).ok());
+        QCOMPARE(readAll(five), QByteArray("arrived"));
+
+        const QString six = target(QStringLiteral("six"));
+        const auto outcome = settle(FileDownloader(2s).download(url("/hop/6"), six, QStringLiteral("R"), 1, {}));
+        QVERIFY(!outcome.ok());
+        QVERIFY(!outcome.errorAs<InstallError>()); // the HTTP client's own error
+        QVERIFY(outcome.errorAs<std::runtime_error>());
+        QVERIFY(!QFile::exists(six) && !QFile::exists(six + QStringLiteral(".tmp")));
+        m_site.otherwise({});
+    }
+
+    void failuresLeaveTheTargetAlone_data() {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<QString>("error"); // empty: the client's own text
+        QTest::addColumn<bool>("temporaryKept");
+        QTest::newRow("404") << QByteArray("/model") << FakeResponse::text(404, "not here")
+                             << QStringLiteral("Tải Mô hình lỗi (HTTP 404)") << false;
+        QTest::newRow("500 after a redirect") << QByteArray("/moved") << FakeResponse::text(500, "oops")
+                                              << QStringLiteral("Tải Mô hình lỗi (HTTP 500)") << false;
+        FakeResponse silent;
+        silent.neverAnswer = true;
+        QTest::newRow("no headers within the limit")
+            << QByteArray("/model") << silent << QStringLiteral("Timeout kết nối — kiểm tra mạng") << false;
+        FakeResponse dripping;
+        dripping.trickleHeadersMs = 50;
+        QTest::newRow("headers that never end")
+            << QByteArray("/model") << dripping << QStringLiteral("Timeout kết nối — kiểm tra mạng") << false;
+        FakeResponse cut = FakeResponse::file(randomBytes(2'000'000));
+        cut.closeMidBody = true;
+        QTest::newRow("body cut short") << QByteArray("/model") << cut << QString() << true;
+    }
+
+    void failuresLeaveTheTargetAlone() {
+        QFETCH(QByteArray, address);
+        QFETCH(FakeResponse, response);
+        QFETCH(QString, error);
+        QFETCH(bool, temporaryKept);
+        m_site.on("GET", "/model", response);
+        m_site.on("GET", "/moved", FakeResponse::redirect("/model"));
+        const QString path = target(QStringLiteral("model-%1").arg(QTest::currentDataTag()));
+        writeFile(path, "an older, smaller copy");
+        const auto outcome =
+            settle(FileDownloader(500ms).download(url(address), path, QStringLiteral("Mô hình"), 250, {}));
+        QVERIFY(!outcome.ok());
+        if (!error.isEmpty()) {
+            QVERIFY(outcome.errorAs<InstallError>());
+            QCOMPARE(outcome.errorAs<InstallError>()->message(), error);
+        }
+        QCOMPARE(readAll(path), QByteArray("an older, smaller copy"));
+        QCOMPARE(QFile::exists(path + QStringLiteral(".tmp")), temporaryKept);
+    }
+
+    void unreachableSiteFailsWithTheClientsError() {
+        // Port 1 on the loopback: nothing listens there.
+        const QUrl address(QStringLiteral("http://127.0.0.1:1/file"));
+        const auto outcome =
+            settle(FileDownloader(2s).download(address, target(QStringLiteral("none")), QStringLiteral("X"), 1, {}));
+        QVERIFY(!outcome.ok());
+        QVERIFY(!outcome.errorAs<InstallError>());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileDownloader)
+#include "tst_file_downloader.moc"
