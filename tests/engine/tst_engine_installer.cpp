@@ -1,0 +1,335 @@
+// The engine installation end to end: the fake service stands in for the three download sites and
+// Debian's 7-Zip unpacks a real archive built here with the portable layout.
+
+#include "async.h"
+#include "engine/engine_installer.h"
+#include "engine/file_downloader.h"
+#include "engine/install_error.h"
+#include "engine/seven_zip_locator.h"
+#include "engine/workflow_file.h"
+#include "fake_service.h"
+#include "test_context.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace quilvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using FileTree = QMap<QString, QByteArray>; // relative path → content
+
+struct Report {
+    QString title;
+    std::optional<double> fraction;
+    QString message;
+};
+
+struct Recorder {
+    QList<Report> reports;
+    ProgressCallback callback() {
+        return [this](const QString& title, std::optional<double> fraction, const QString& message) {
+            reports.append({title, fraction, message});
+        };
+    }
+    QStringList lines() const { // "title | message"
+        QStringList out;
+        for (const Report& r : reports)
+            out << r.title + QStringLiteral(" | ") + r.message;
+        return out;
+    }
+    // Every line but the downloaders' percentages.
+    QStringList steps() const {
+        QStringList out;
+        for (const QString& line : lines())
+            if (!line.contains(QLatin1Char('%')))
+                out << line;
+        return out;
+    }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// A .7z archive made by 7-Zip itself from `files` (relative path → content).
+QByteArray sevenZipArchive(const QString& sevenZip, const FileTree& files) {
+    QTemporaryDir staging;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        writeFile(staging.filePath(it.key()), it.value());
+    const QString archive = staging.filePath(QStringLiteral("out.7z"));
+    QStringList tops;
+    for (const QString& path : files.keys())
+        tops << path.section(QLatin1Char('/'), 0, 0);
+    tops.removeDuplicates();
+    QProcess zip;
+    zip.setWorkingDirectory(staging.path());
+    zip.start(sevenZip, QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), archive} + tops);
+    if (!zip.waitForFinished(60'000) || zip.exitCode() != 0)
+        return {};
+    return readAll(archive);
+}
+
+const FileTree portableLayout{
+    {QStringLiteral("ComfyUI_windows_portable/ComfyUI/main.py"), "print('comfy')\n"},
+    {QStringLiteral("ComfyUI_windows_portable/python_embeded/python.exe"), "python"},
+    {QStringLiteral("ComfyUI_windows_portable/run_nvidia_gpu.bat"), "run"},
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileTree)
+
+class TestEngineInstaller : public QObject {
+    Q_OBJECT
+    QString m_sevenZip;
+    QByteArray m_portableArchive;
+    QByteArray m_extractor = QByteArray(1'000'000, 'z'); // stands in for 7zr.exe
+
+    // One fake site for all three; each test gets fresh folders.
+    struct Setup {
+        FakeService site;
+        QTemporaryDir dir;
+        BuildSettings sites;
+        std::unique_ptr<EngineLocation> location;
+        QMap<QString, QByteArray> models; // label → body served
+
+        QString downloads() const { return dir.filePath(QStringLiteral("tmp")); }
+        QString archivePath() const { return downloads() + QStringLiteral("/ComfyUI_portable.7z"); }
+    };
+
+    std::unique_ptr<Setup> setup(const QString& installedSevenZip) {
+        auto s = std::make_unique<Setup>();
+        s->sites.sevenZipSite = s->site.baseUrl();
+        s->sites.releaseSite = s->site.baseUrl();
+        s->sites.modelHub = s->site.baseUrl();
+        s->sites.extractorSha256 = sha256(m_extractor);
+        QDir().mkpath(s->downloads());
+        // A program folder whose path holds spaces: "-o<engineRoot>" must still arrive as one argument.
+        s->location = std::make_unique<EngineLocation>(s->dir.filePath(QStringLiteral("Quilvo Desktop")),
+                                                       s->downloads(), installedSevenZip);
+        s->site.on("GET", "/a/7zr.exe", FakeResponse::file(m_extractor));
+        s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
+                   FakeResponse::file(m_portableArchive));
+        char fill = 'a';
+        for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites)) {
+            const QByteArray body = model.label.toUtf8() + QByteArray(300'000, fill++);
+            s->models.insert(model.label, body);
+            s->site.on("GET", model.url.path().toUtf8(), FakeResponse::file(body));
+        }
+        return s;
+    }
+
+    // The installer lives as long as its run.
+    static QCoro::Task<> install(Setup& s, Recorder& recorder) {
+        EngineInstaller installer(*s.location, s.sites, 2s);
+        co_await installer.install(recorder.callback());
+    }
+
+private slots:
+    void initTestCase() {
+        m_sevenZip = QStandardPaths::findExecutable(QStringLiteral("7zz"));
+        QVERIFY2(!m_sevenZip.isEmpty(), "Debian's 7zip package is needed (scripts/install-deps installs it)");
+        m_portableArchive = sevenZipArchive(m_sevenZip, portableLayout);
+        QVERIFY(!m_portableArchive.isEmpty());
+    }
+
+    void locatesSevenZip_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QByteArray>("present"); // already in the temporary folder
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<QString>("error"); // empty: found
+        QTest::addColumn<QStringList>("lines");
+        const QByteArray good(1'000'000, 'z');
+        const QString mismatch =
+            QStringLiteral("7-Zip tải về không khớp với bản đã kiểm chứng nên đã bị xoá — hãy thử cài lại.");
+        QTest::newRow("installed: nothing downloaded or reported")
+            << true << QByteArray() << good << QString() << QStringList{};
+        QTest::newRow("downloaded and checked") << false << QByteArray() << good << QString()
+                                                << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) xong"};
+        QTest::newRow("already there and intact")
+            << false << good << good << QString() << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) đã có — bỏ qua"};
+        QTest::newRow("already there but altered")
+            << false << QByteArray(1'000'000, 'y') << good << mismatch
+            << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) đã có — bỏ qua"};
+        QTest::newRow("the site sends something else")
+            << false << QByteArray() << QByteArray(1'000'000, 'x') << mismatch
+            << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) xong"};
+    }
+
+    void locatesSevenZip() {
+        QFETCH(bool, installed);
+        QFETCH(QByteArray, present);
+        QFETCH(QByteArray, served);
+        QFETCH(QString, error);
+        QFETCH(QStringList, lines);
+        auto s = setup(QString());
+        const QString fixedPath = s->dir.filePath(QStringLiteral("Program Files/7-Zip/7z.exe"));
+        if (installed)
+            writeFile(fixedPath, "installed");
+        s->location = std::make_unique<EngineLocation>(s->dir.filePath(QStringLiteral("app")), s->downloads(), fixedPath);
+        s->site.on("GET", "/a/7zr.exe", FakeResponse::file(served));
+        const QString downloaded = s->downloads() + QStringLiteral("/quilvo_7zr.exe");
+        if (!present.isEmpty())
+            writeFile(downloaded, present);
+
+        Recorder recorder;
+        const auto outcome = settle(locateSevenZip(*s->location, s->sites, FileDownloader(2s), recorder.callback()));
+        QCOMPARE(recorder.steps(), lines);
+        if (error.isEmpty()) {
+            QVERIFY(outcome.ok());
+            QCOMPARE(*outcome.value, installed ? fixedPath : downloaded);
+        } else {
+            QVERIFY(outcome.errorAs<InstallError>());
+            QCOMPARE(outcome.errorAs<InstallError>()->message(), error);
+            QVERIFY(!QFile::exists(downloaded)); // never left to be run later
+        }
+        QCOMPARE(s->site.count("GET", "/a/7zr.exe"), installed || !present.isEmpty() ? 0 : 1);
+    }
+
+    void installsEverythingThenSkipsEverything() {
+        auto s = setup(m_sevenZip);
+        QVERIFY(!settle(s->location->isEngineInstalled()).value.value()); // cached as "not installed"
+        Recorder first;
+        const auto outcome = settle(install(*s, first));
+        QVERIFY2(outcome.ok(), outcome.error ? "failed" : "");
+
+        const QStringList modelLines{
+            "Wan2.2 Animate 14B FP8 | Wan2.2 Animate 14B FP8 xong",
+            "Text encoder umt5 FP8 | Text encoder umt5 FP8 xong",
+            "Wan 2.1 VAE | Wan 2.1 VAE xong",
+            "CLIP Vision H | CLIP Vision H xong",
+            "LoRA lightx2v (tăng tốc) | LoRA lightx2v (tăng tốc) xong",
+        };
+        const QStringList expected = QStringList{"Chuẩn bị | Kiểm tra 7-Zip…", "ComfyUI portable | ComfyUI portable xong",
+                                                 "Giải nén | Đang giải nén ComfyUI (~2 GB)…", "Giải nén | ComfyUI xong"} +
+                                     modelLines +
+                                     QStringList{"Workflow | Workflow cài xong", "Xong | Engine local đã sẵn sàng!"};
+        QCOMPARE(first.steps(), expected);
+        // The two steps that cannot tell how far they are.
+        for (const Report& report : first.reports)
+            QCOMPARE(report.fraction.has_value(), report.message != QStringLiteral("Kiểm tra 7-Zip…") &&
+                                                      report.message != QStringLiteral("Đang giải nén ComfyUI (~2 GB)…"));
+
+        // The archive's top folder was lifted into the engine root and is gone.
+        const QString root = s->location->engineRoot();
+        QCOMPARE(readAll(root + QStringLiteral("/ComfyUI/main.py")), QByteArray("print('comfy')\n"));
+        QCOMPARE(readAll(root + QStringLiteral("/python_embeded/python.exe")), QByteArray("python"));
+        QCOMPARE(readAll(root + QStringLiteral("/run_nvidia_gpu.bat")), QByteArray("run"));
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/ComfyUI_windows_portable")));
+        QVERIFY(!QFileInfo::exists(s->archivePath()));
+        for (const char* folder : {"models/diffusion_models", "models/text_encoders", "models/vae",
+                                   "models/clip_vision", "models/loras", "user/default/workflows"})
+            QVERIFY(QFileInfo(s->location->comfyFolder() + QLatin1Char('/') + QLatin1String(folder)).isDir());
+        for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites))
+            QCOMPARE(readAll(model.target), s->models.value(model.label));
+        const QString workflow = workflowFilePath(s->location->comfyFolder());
+        QCOMPARE(readAll(workflow), workflowFileContent());
+        QVERIFY(settle(s->location->isEngineInstalled()).value.value()); // the cache was emptied
+
+        // Second run: every model as large as expected (sparse), the workflow changed by the user.
+        for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites)) {
+            QFile file(model.target);
+            QVERIFY(file.resize(model.expectedMb * 1'000'000));
+        }
+        writeFile(workflow, "{\"mine\": true}");
+        s->site.clearRequests();
+        Recorder second;
+        QVERIFY(settle(install(*s, second)).ok());
+        QStringList skipped{"Chuẩn bị | Kiểm tra 7-Zip…", "ComfyUI | ComfyUI đã có — bỏ qua"};
+        for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites))
+            skipped << model.label + QStringLiteral(" | ") + model.label + QStringLiteral(" đã có — bỏ qua");
+        skipped << "Xong | Engine local đã sẵn sàng!";
+        QCOMPARE(second.lines(), skipped);
+        QVERIFY(s->site.requests().isEmpty());
+        QCOMPARE(readAll(workflow), QByteArray("{\"mine\": true}"));
+    }
+
+    void anInterruptedRunIsFinishedByTheNext() {
+        auto s = setup(m_sevenZip);
+        // The main model file, whose presence marks the engine as installed.
+        const EngineDownload main = engineModelDownloads(*s->location, s->sites).at(0);
+        FakeResponse cut = FakeResponse::file(s->models.value(main.label));
+        cut.closeMidBody = true;
+        s->site.on("GET", main.url.path().toUtf8(), cut);
+        Recorder first;
+        const auto failed = settle(install(*s, first));
+        QVERIFY(!failed.ok());
+        QVERIFY(!first.steps().contains("Xong | Engine local đã sẵn sàng!"));
+        QVERIFY(QFileInfo::exists(main.target + QStringLiteral(".tmp")));
+        QVERIFY(!QFileInfo::exists(main.target));
+        QVERIFY(!settle(s->location->isEngineInstalled()).value.value());
+
+        s->site.on("GET", main.url.path().toUtf8(), FakeResponse::file(s->models.value(main.label)));
+        Recorder second;
+        QVERIFY(settle(install(*s, second)).ok());
+        QVERIFY(second.steps().contains("ComfyUI | ComfyUI đã có — bỏ qua"));
+        QCOMPARE(readAll(main.target), s->models.value(main.label));
+        QVERIFY(!QFileInfo::exists(main.target + QStringLiteral(".tmp")));
+        QCOMPARE(s->site.count("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8()), 1);
+        // Not cached as missing from the first run: the completed run emptied the cache.
+        QVERIFY(settle(s->location->isEngineInstalled()).value.value());
+    }
+
+    void aFailedExtractionKeepsTheArchive() {
+        auto s = setup(m_sevenZip);
+        s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
+                   FakeResponse::file("this is not a 7z archive"));
+        Recorder recorder;
+        const auto outcome = settle(install(*s, recorder));
+        QVERIFY(outcome.errorAs<InstallError>());
+        const QString message = outcome.errorAs<InstallError>()->message();
+        QVERIFY2(message.startsWith(QStringLiteral("Giải nén ComfyUI lỗi: ")) &&
+                     message.size() > QStringLiteral("Giải nén ComfyUI lỗi: ").size(),
+                 qPrintable(message)); // 7-Zip's own words follow
+        QCOMPARE(readAll(s->archivePath()), QByteArray("this is not a 7z archive"));
+        QVERIFY(!QFileInfo::exists(s->location->comfyFolder()));
+        QCOMPARE(recorder.steps().last(), QStringLiteral("Giải nén | Đang giải nén ComfyUI (~2 GB)…"));
+    }
+
+    void archiveLayouts_data() {
+        QTest::addColumn<FileTree>("files");
+        QTest::addColumn<QString>("alreadyThere"); // a non-empty folder in the engine root, or empty
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("no portable top folder: nothing to move")
+            << FileTree{{QStringLiteral("ComfyUI/main.py"), "m"}} << QString() << true;
+        QTest::newRow("a non-empty folder of the same name is in the way")
+            << portableLayout << QStringLiteral("python_embeded") << false;
+    }
+
+    void archiveLayouts() {
+        QFETCH(FileTree, files);
+        QFETCH(QString, alreadyThere);
+        QFETCH(bool, succeeds);
+        auto s = setup(m_sevenZip);
+        s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
+                   FakeResponse::file(sevenZipArchive(m_sevenZip, files)));
+        const QString keep = s->location->engineRoot() + QLatin1Char('/') + alreadyThere + QStringLiteral("/keep.txt");
+        if (!alreadyThere.isEmpty())
+            writeFile(keep, "mine");
+        Recorder recorder;
+        const auto outcome = settle(install(*s, recorder));
+        QCOMPARE(outcome.ok(), succeeds);
+        if (succeeds) {
+            QCOMPARE(readAll(s->location->comfyFolder() + QStringLiteral("/main.py")), QByteArray("m"));
+        } else {
+            QVERIFY(!outcome.errorAs<InstallError>()); // the file system's own error
+            QCOMPARE(readAll(keep), QByteArray("mine"));
+            QVERIFY(QFileInfo::exists(s->archivePath())); // kept for the next run
+        }
+    }
+};
+
+
+QTEST_GUILESS_MAIN(TestEngineInstaller)
+#include "tst_engine_installer.moc"
