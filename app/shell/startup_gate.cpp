@@ -3,13 +3,13 @@
 #include "core/detached_task.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "screens/engine_setup/engine_setup_screen.h"
 #include "screens/signin/sign_in_screen.h"
 #include "service/api_client.h"
 #include "shell/app_context.h"
 #include "shell/home_shell.h"
 #include "shell/offline_screen.h"
 #include "shell/splash_screen.h"
-#include "shell/stage_stand_ins.h"
 #include "ui/message_bar.h"
 
 #include <QCoro/QCoroTimer>
@@ -96,7 +96,8 @@ void StartupGate::setStage(AppStage stage) {
             this);
         break;
     case AppStage::engineSetup:
-        screen = new EngineSetupStandIn([this] { runAction(onFinished()); }, this);
+        screen = new EngineSetupScreen(
+            m_context.engine, m_context.build, m_context.timings, [this] { runAction(onFinished()); }, this);
         break;
     }
     layout()->addWidget(screen);

@@ -60,6 +60,20 @@ QWidget* errorView(const QString& text, std::function<void()> retry, QWidget* pa
     return centredPanel(new Panel(inner, 24), 420, parent);
 }
 
+QScrollArea* centredScrollColumn(QWidget* column) {
+    auto* centre = new QWidget;
+    auto* centring = new QVBoxLayout(centre);
+    centring->addStretch();
+    centring->addWidget(column, 0, Qt::AlignHCenter);
+    centring->addStretch();
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(centre);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
 QWidget* centredPanel(QWidget* panel, int maxWidth, QWidget* parent) {
     panel->setMaximumWidth(maxWidth);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);

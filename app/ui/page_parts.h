@@ -22,6 +22,10 @@ struct ScrollPage {
 };
 ScrollPage makeScrollPage(QWidget* parent, int margin = 18, int spacing = 14);
 
+// A scroll area on a transparent background that keeps `column` in its middle, horizontally and,
+// while it fits, vertically.
+QScrollArea* centredScrollColumn(QWidget* column);
+
 // A panel in the middle of a new box, as wide as the box allows up to `maxWidth`.
 QWidget* centredPanel(QWidget* panel, int maxWidth, QWidget* parent);
 

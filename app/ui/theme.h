@@ -13,6 +13,7 @@ namespace colors {
 inline const QColor accent{0x4F, 0x46, 0xE5};
 inline const QColor accentEnd{0x7C, 0x3A, 0xED};
 inline const QColor online{0x16, 0xA3, 0x4A};
+inline const QColor success{0x16, 0xA3, 0x4A}; // a requirement met, a step done
 inline const QColor offline{0xDC, 0x26, 0x26};
 inline const QColor error{0xDC, 0x26, 0x26};       // error texts and icons, paused models
 inline const QColor errorPale{0xFE, 0xF2, 0xF2};   // behind an error mark

@@ -134,19 +134,9 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     setTabOrder(m_submit, m_google);
     setTabOrder(m_google, browse);
 
-    auto* centre = new QWidget;
-    auto* centring = new QVBoxLayout(centre);
-    centring->addStretch();
-    centring->addWidget(column, 0, Qt::AlignHCenter);
-    centring->addStretch();
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(centre);
-    area->viewport()->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Backdrop(area, this));
+    layout->addWidget(new Backdrop(centredScrollColumn(column), this));
 }
 
 QString SignInScreen::error() const {

@@ -1,0 +1,244 @@
+#include "screens/engine_setup/engine_setup_screen.h"
+
+#include "core/detached_task.h"
+#include "core/logging.h"
+#include "engine/engine_installer.h"
+#include "engine/engine_location.h"
+#include "engine/gpu_probe.h"
+#include "ui/backdrop.h"
+#include "ui/icons.h"
+#include "ui/page_parts.h"
+#include "ui/panel.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+#include <exception>
+
+namespace quilvo {
+
+namespace {
+
+constexpr int iconSize = 22;
+constexpr int barSteps = 1000;
+
+// The installer lives in this frame, not in the screen: a run outlives a screen that goes away.
+QCoro::Task<> runInstaller(EngineLocation& location, BuildSettings sites, Millis headerLimit,
+                           ProgressCallback progress) {
+    EngineInstaller installer(location, std::move(sites), headerLimit);
+    co_await installer.install(std::move(progress));
+}
+
+} // namespace
+
+EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sites, Timings timings,
+                                     std::function<void()> onFinished, QWidget* parent)
+    : QWidget(parent)
+    , m_location(location)
+    , m_sites(std::move(sites))
+    , m_timings(timings)
+    , m_onFinished(std::move(onFinished)) {
+    setObjectName(QStringLiteral("engineSetupScreen"));
+
+    auto* column = new QWidget;
+    column->setFixedWidth(560);
+    auto* rows = new QVBoxLayout(column);
+    rows->setSpacing(16);
+    auto* title = plainLabel(QStringLiteral("Cài Engine AI cho máy bạn"), themeFont(26, QFont::Bold), column);
+    title->setAlignment(Qt::AlignHCenter);
+    rows->addWidget(title);
+    auto* subtitle = plainLabel(QStringLiteral("Tạo videooffline ngay trên GPU của bạn — không cần đợi server, "
+                                               "không giới hạn lượt. Tải một lần duy nhất."),
+                                themeFont(14), column);
+    subtitle->setAlignment(Qt::AlignHCenter);
+    setTextColor(subtitle, colors::secondaryText);
+    rows->addWidget(subtitle);
+
+    auto* facts = new QWidget;
+    auto* factRows = new QVBoxLayout(facts);
+    factRows->setContentsMargins(0, 0, 0, 0);
+    factRows->setSpacing(12);
+    QWidget* gpuRow = informationRow(m_gpuIcon, QString());
+    m_gpuLine = gpuRow->findChild<QLabel*>(QStringLiteral("rowText"));
+    m_gpuLine->setObjectName(QStringLiteral("gpuLine"));
+    factRows->addWidget(gpuRow);
+    QLabel* downloadIcon = nullptr;
+    factRows->addWidget(
+        informationRow(downloadIcon, QStringLiteral("Tải ~31 GB một lần: ComfyUI + model Wan2.2 Animate")));
+    downloadIcon->setPixmap(iconPixmap(QStringLiteral("download"), colors::accent, iconSize));
+    QLabel* speedIcon = nullptr;
+    factRows->addWidget(
+        informationRow(speedIcon, QStringLiteral("Sau đó tạo videooffline, tốc độ theo GPU (1-5 phút/clip)")));
+    speedIcon->setPixmap(iconPixmap(QStringLiteral("bolt"), colors::accent, iconSize));
+    rows->addWidget(new Panel(facts, 20, column));
+
+    m_error = plainLabel(QString(), themeFont(13), column);
+    m_error->setObjectName(QStringLiteral("installError"));
+    setTextColor(m_error, colors::error);
+    rows->addWidget(m_error);
+
+    m_progress = new QWidget(column);
+    auto* progressRows = new QVBoxLayout(m_progress);
+    progressRows->setContentsMargins(0, 0, 0, 0);
+    progressRows->setSpacing(8);
+    m_stepTitle = plainLabel(QString(), themeFont(14, QFont::Bold), m_progress);
+    m_stepTitle->setObjectName(QStringLiteral("stepTitle"));
+    progressRows->addWidget(m_stepTitle);
+    m_bar = new QProgressBar(m_progress);
+    m_bar->setObjectName(QStringLiteral("installProgress"));
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(8);
+    m_bar->setAccessibleName(QStringLiteral("Tiến độ cài đặt"));
+    progressRows->addWidget(m_bar);
+    m_message = plainLabel(QString(), themeFont(13), m_progress);
+    m_message->setObjectName(QStringLiteral("stepMessage"));
+    setTextColor(m_message, colors::secondaryText);
+    progressRows->addWidget(m_message);
+    rows->addWidget(m_progress);
+
+    m_finished = new QWidget(column);
+    auto* finishedRow = new QHBoxLayout(m_finished);
+    finishedRow->setContentsMargins(0, 0, 0, 0);
+    auto* doneIcon = new QLabel(m_finished);
+    doneIcon->setPixmap(iconPixmap(QStringLiteral("check_circle"), colors::success, iconSize, true));
+    finishedRow->addWidget(doneIcon);
+    auto* doneText = plainLabel(QStringLiteral("Cài xong! Engine đã sẵn sàng"), themeFont(15, QFont::Bold), m_finished);
+    doneText->setObjectName(QStringLiteral("installDone"));
+    finishedRow->addWidget(doneText, 1);
+    rows->addWidget(m_finished);
+
+    m_installButton = new QPushButton(column);
+    m_installButton->setObjectName(QStringLiteral("installButton"));
+    m_installButton->setProperty("primary", true);
+    m_installButton->setFixedHeight(46);
+    m_installButton->setFont(themeFont(15, QFont::Bold));
+    connect(m_installButton, &QPushButton::clicked, this, &EngineSetupScreen::install);
+    rows->addWidget(m_installButton);
+    m_startButton = new QPushButton(QStringLiteral("Bắt đầu dùng Quilvo"), column);
+    m_startButton->setObjectName(QStringLiteral("startButton"));
+    m_startButton->setProperty("primary", true);
+    m_startButton->setFixedHeight(46);
+    m_startButton->setFont(themeFont(15, QFont::Bold));
+    connect(m_startButton, &QPushButton::clicked, this, [this] {
+        if (m_onFinished)
+            m_onFinished();
+    });
+    rows->addWidget(m_startButton);
+    m_skip = new QPushButton(QStringLiteral("Bỏ qua — dùng qua server (chậm hơn)"), column);
+    m_skip->setObjectName(QStringLiteral("skipButton"));
+    m_skip->setFlat(true);
+    m_skip->setCursor(Qt::PointingHandCursor);
+    setTextColor(m_skip, colors::accent);
+    connect(m_skip, &QPushButton::clicked, this, [this] {
+        if (m_onFinished)
+            m_onFinished();
+    });
+    rows->addWidget(m_skip, 0, Qt::AlignHCenter);
+    setTabOrder(m_installButton, m_startButton);
+    setTabOrder(m_startButton, m_skip);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new Backdrop(centredScrollColumn(column), this));
+
+    render();
+    runDetached(probeGpu(), lcScreens(), {});
+}
+
+QWidget* EngineSetupScreen::informationRow(QLabel*& icon, const QString& text) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    icon = new QLabel(row);
+    icon->setFixedSize(iconSize, iconSize);
+    line->addWidget(icon, 0, Qt::AlignTop);
+    auto* label = plainLabel(text, themeFont(14), row);
+    label->setObjectName(QStringLiteral("rowText"));
+    line->addWidget(label, 1);
+    return row;
+}
+
+QCoro::Task<> EngineSetupScreen::probeGpu() {
+    QPointer<EngineSetupScreen> self = this;
+    const GpuProbe probe(QStringLiteral("nvidia-smi"), m_timings.gpuProbe);
+    const std::optional<qint64> vram = co_await probe.queryTotalMemoryMb();
+    if (!self)
+        co_return;
+    m_state.setVram(vram);
+    render();
+}
+
+void EngineSetupScreen::install() {
+    if (!m_state.beginInstall())
+        return;
+    render();
+    runDetached(runInstall(), lcScreens(), {});
+}
+
+QCoro::Task<> EngineSetupScreen::runInstall() {
+    QPointer<EngineSetupScreen> self = this;
+    ProgressCallback progress = [self](const QString& title, std::optional<double> fraction,
+                                       const QString& message) {
+        if (!self)
+            return; // the screen is gone: nobody to tell
+        self->m_state.report(title, fraction, message);
+        self->render();
+    };
+    std::optional<QString> failure;
+    try {
+        co_await runInstaller(m_location, m_sites, m_timings.engineDownloadHeaders, progress);
+    } catch (const std::exception& error) {
+        // An InstallError's text is its Vietnamese sentence; any other error names its cause.
+        failure = QString::fromStdString(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Cài đặt dừng vì một lỗi không rõ.");
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        qCWarning(lcScreens) << "engine installation failed:" << *failure;
+        m_state.fail(*failure);
+    } else {
+        m_state.finish();
+    }
+    render();
+}
+
+void EngineSetupScreen::render() {
+    const bool ok = m_state.gpuOk();
+    m_gpuIcon->setPixmap(ok ? iconPixmap(QStringLiteral("check_circle"), colors::success, iconSize, true)
+                            : iconPixmap(QStringLiteral("cancel"), colors::error, iconSize, true));
+    m_gpuLine->setText(m_state.gpuText());
+
+    m_error->setText(m_state.error().value_or(QString()));
+    m_error->setVisible(m_state.error().has_value());
+
+    m_progress->setVisible(m_state.installing());
+    m_stepTitle->setText(m_state.stepTitle());
+    m_message->setText(m_state.message());
+    if (const std::optional<double> fraction = m_state.fraction()) {
+        m_bar->setRange(0, barSteps);
+        m_bar->setValue(int(std::lround(std::clamp(*fraction, 0.0, 1.0) * barSteps)));
+    } else {
+        m_bar->setRange(0, 0); // busy, with no way to tell how far
+    }
+    m_finished->setVisible(!m_state.installing() && m_state.done());
+
+    const bool hadFocus = m_installButton->hasFocus();
+    m_installButton->setVisible(!m_state.done());
+    m_installButton->setText(m_state.mainButtonLabel());
+    m_installButton->setEnabled(m_state.mainButtonEnabled());
+    m_startButton->setVisible(m_state.done());
+    m_skip->setVisible(m_state.showsSkip());
+    if (m_state.done() && (hadFocus || !focusWidget()))
+        m_startButton->setFocus();
+}
+
+} // namespace quilvo

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/build_settings.h"
+#include "core/timings.h"
+#include "screens/engine_setup/engine_setup_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace quilvo {
+
+class EngineLocation;
+
+// "Cài Engine AI cho máy bạn": checks the GPU once, explains the one-time download, installs the
+// local engine with live progress and hands back to the start-up gate through `onFinished` (after
+// the install, or through the skip link when the GPU does not qualify).
+class EngineSetupScreen : public QWidget {
+    Q_OBJECT
+public:
+    EngineSetupScreen(EngineLocation& location, BuildSettings sites, Timings timings,
+                      std::function<void()> onFinished, QWidget* parent = nullptr);
+
+    const EngineSetupState& state() const { return m_state; }
+    // The install button's action: nothing unless the GPU qualifies and nothing runs yet.
+    void install();
+
+private:
+    QCoro::Task<> probeGpu();
+    QCoro::Task<> runInstall();
+    void render();
+    QWidget* informationRow(QLabel*& icon, const QString& text);
+
+    EngineLocation& m_location;
+    BuildSettings m_sites;
+    Timings m_timings;
+    std::function<void()> m_onFinished;
+    EngineSetupState m_state;
+
+    QLabel* m_gpuIcon = nullptr;
+    QLabel* m_gpuLine = nullptr;
+    QLabel* m_error = nullptr;
+    QWidget* m_progress = nullptr;
+    QLabel* m_stepTitle = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_message = nullptr;
+    QWidget* m_finished = nullptr;
+    QPushButton* m_installButton = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QPushButton* m_skip = nullptr;
+};
+
+} // namespace quilvo

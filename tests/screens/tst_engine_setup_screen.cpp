@@ -1,0 +1,239 @@
+// The engine setup screen: the GPU verdict from a stand-in nvidia-smi on the search path, and an
+// installation against the fake download sites, watched through what the screen shows.
+
+#include "async.h"
+#include "engine/engine_installer.h"
+#include "engine/engine_location.h"
+#include "fake_service.h"
+#include "screens/engine_setup/engine_setup_screen.h"
+#include "screens/engine_setup/engine_setup_state.h"
+#include "test_context.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace quilvo::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+class TestEngineSetupScreen : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_bin; // holds the stand-in nvidia-smi, first on the search path
+    int m_finished = 0;
+
+    void standInGpu(const QByteArray& body) {
+        QVERIFY(writeFile(m_bin.filePath(QStringLiteral("nvidia-smi")), "#!/bin/sh\n" + body + "\n"));
+        QFile::setPermissions(m_bin.filePath(QStringLiteral("nvidia-smi")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    struct Engine {
+        FakeService site;
+        QTemporaryDir dir;
+        BuildSettings sites;
+        std::unique_ptr<EngineLocation> location;
+    };
+
+    // An engine folder where everything but the LoRA file is in place already, so a run reaches
+    // the one download quickly; the installed 7-Zip is any file (nothing is extracted).
+    std::unique_ptr<Engine> nearlyInstalledEngine() {
+        auto engine = std::make_unique<Engine>();
+        engine->sites.sevenZipSite = engine->sites.releaseSite = engine->sites.modelHub = engine->site.baseUrl();
+        const QString sevenZip = engine->dir.filePath(QStringLiteral("7z"));
+        writeFile(sevenZip);
+        engine->location = std::make_unique<EngineLocation>(engine->dir.filePath(QStringLiteral("app")),
+                                                            engine->dir.filePath(QStringLiteral("tmp")), sevenZip);
+        QDir().mkpath(engine->location->comfyFolder());
+        const QList<EngineDownload> models = engineModelDownloads(*engine->location, engine->sites);
+        for (const EngineDownload& model : models.mid(0, models.size() - 1)) {
+            writeFile(model.target);
+            QFile(model.target).resize(model.expectedMb * 1'000'000); // sparse, instantly "complete"
+        }
+        return engine;
+    }
+
+    std::unique_ptr<EngineSetupScreen> openScreen(EngineLocation& location, const BuildSettings& sites) {
+        auto screen = std::make_unique<EngineSetupScreen>(location, sites, shortTimings(), [this] { ++m_finished; });
+        screen->resize(1180, 760);
+        screen->show();
+        return screen;
+    }
+
+    static QLabel* label(QWidget* screen, const char* name) { return screen->findChild<QLabel*>(name); }
+    static QPushButton* button(QWidget* screen, const char* name) { return screen->findChild<QPushButton*>(name); }
+
+private slots:
+    void initTestCase() {
+        qputenv("PATH", m_bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+    }
+
+    void init() { m_finished = 0; }
+
+    void stateFollowsTheVerdict_data() {
+        QTest::addColumn<std::optional<qint64>>("vram");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("none") << std::optional<qint64>() << false;
+        QTest::newRow("7999") << std::optional<qint64>(7999) << false;
+        QTest::newRow("8000") << std::optional<qint64>(8000) << true;
+    }
+
+    void stateFollowsTheVerdict() {
+        QFETCH(std::optional<qint64>, vram);
+        QFETCH(bool, ok);
+        EngineSetupState state;
+        state.setVram(vram);
+        QCOMPARE(state.gpuOk(), ok);
+        QCOMPARE(state.showsSkip(), !ok);
+        QCOMPARE(state.mainButtonEnabled(), ok);
+        QCOMPARE(state.beginInstall(), ok); // refused without a qualifying GPU
+        QCOMPARE(state.installing(), ok);
+        if (!ok)
+            return;
+        QVERIFY(!state.beginInstall()); // one installation at a time
+        state.report(QStringLiteral("Chuẩn bị"), std::nullopt, QStringLiteral("Kiểm tra 7-Zip…"));
+        QCOMPARE(state.mainButtonLabel(), QStringLiteral("Đang cài… không tắt app"));
+        QVERIFY(!state.mainButtonEnabled());
+        state.fail(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
+        QCOMPARE(state.error(), std::optional<QString>(QStringLiteral("Timeout kết nối — kiểm tra mạng")));
+        QCOMPARE(state.mainButtonLabel(), QStringLiteral("Bắt đầu cài Engine AI"));
+        QVERIFY(state.beginInstall());
+        QCOMPARE(state.error(), std::nullopt); // cleared at once
+        state.finish();
+        QVERIFY(state.done() && !state.installing());
+        QVERIFY(!state.error());
+    }
+
+    void showsTheGpuVerdict_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("ok");
+        const QString notFound = QStringLiteral("Không tìm thấy GPU NVIDIA — engine local cần GPU ≥ 8 GB");
+        QTest::newRow("8000") << QByteArray("echo 8000") << "GPU của bạn: 7.8 GB VRAM — đạt yêu cầu" << true;
+        QTest::newRow("7999") << QByteArray("echo 7999") << "GPU của bạn: 7.8 GB VRAM — cần ≥ 8 GB" << false;
+        QTest::newRow("two GPUs") << QByteArray("printf '24576\\n8192\\n'") << "GPU của bạn: 24.0 GB VRAM — đạt yêu cầu"
+                                  << true;
+        QTest::newRow("text") << QByteArray("echo 'No devices were found'") << notFound << false;
+        QTest::newRow("exit 9") << QByteArray("echo 8192; exit 9") << notFound << false;
+        QTest::newRow("past the limit") << QByteArray("sleep 5; echo 8192") << notFound << false;
+    }
+
+    void showsTheGpuVerdict() {
+        QFETCH(QByteArray, program);
+        QFETCH(QString, line);
+        QFETCH(bool, ok);
+        standInGpu(program);
+        EngineLocation location(m_bin.path());
+        auto screen = openScreen(location, BuildSettings{});
+        // While the probe runs: the not-found line, a disabled button and the skip link.
+        QCOMPARE(label(screen.get(), "gpuLine")->text(),
+                 QStringLiteral("Không tìm thấy GPU NVIDIA — engine local cần GPU ≥ 8 GB"));
+        QVERIFY(!button(screen.get(), "installButton")->isEnabled());
+        QVERIFY(button(screen.get(), "skipButton")->isVisible());
+
+        QVERIFY(!screen->state().probed());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->state().probed(), 4000);
+        QCOMPARE(label(screen.get(), "gpuLine")->text(), line);
+        QCOMPARE(button(screen.get(), "installButton")->isEnabled(), ok);
+        QCOMPARE(button(screen.get(), "skipButton")->isVisible(), !ok);
+        QCOMPARE(button(screen.get(), "installButton")->text(), QStringLiteral("Bắt đầu cài Engine AI"));
+        QVERIFY(!button(screen.get(), "startButton")->isVisible());
+        if (!ok) {
+            QTest::mouseClick(button(screen.get(), "skipButton"), Qt::LeftButton);
+            QCOMPARE(m_finished, 1);
+        }
+    }
+
+    void installsWithLiveProgress() {
+        standInGpu("echo 8192");
+        auto engine = nearlyInstalledEngine();
+        const EngineDownload lora = engineModelDownloads(*engine->location, engine->sites).last();
+        FakeResponse late = FakeResponse::file(QByteArray(200'000, 'l'));
+        late.delayMs = 300;
+        engine->site.on("GET", lora.url.path().toUtf8(), late);
+        auto screen = openScreen(*engine->location, engine->sites);
+        QPushButton* install = button(screen.get(), "installButton");
+        QTRY_VERIFY_WITH_TIMEOUT(install->isEnabled(), 4000);
+        QVERIFY(!button(screen.get(), "skipButton")->isVisible()); // the GPU qualifies
+
+        QTest::mouseClick(install, Qt::LeftButton);
+        // Everything but the LoRA was skipped at once; its download waits for the late answer.
+        QVERIFY(screen->state().installing());
+        QCOMPARE(install->text(), QStringLiteral("Đang cài… không tắt app"));
+        QVERIFY(!install->isEnabled());
+        QCOMPARE(label(screen.get(), "stepTitle")->text(), QStringLiteral("CLIP Vision H"));
+        QCOMPARE(label(screen.get(), "stepMessage")->text(), QStringLiteral("CLIP Vision H đã có — bỏ qua"));
+        auto* bar = screen->findChild<QProgressBar*>("installProgress");
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), 1000); // determinate
+        QCOMPARE(bar->value(), 1000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(screen->state().done(), 4000);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(label(screen.get(), "installDone")->isVisible());
+        QCOMPARE(label(screen.get(), "installDone")->text(), QStringLiteral("Cài xong! Engine đã sẵn sàng"));
+        QVERIFY(!install->isVisible());
+        QVERIFY(!button(screen.get(), "skipButton")->isVisible());
+        QPushButton* start = button(screen.get(), "startButton");
+        QVERIFY(start->isVisible());
+        QCOMPARE(start->text(), QStringLiteral("Bắt đầu dùng Quilvo"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QCOMPARE(m_finished, 1);
+        QVERIFY(QFileInfo::exists(lora.target));
+    }
+
+    void aFailureIsShownAndTheButtonOfferedAgain() {
+        standInGpu("echo 12288");
+        auto engine = nearlyInstalledEngine();
+        QFile::remove(engine->location->installedSevenZip()); // 7-Zip has to be downloaded first
+        FakeResponse slow = FakeResponse::text(404, "gone");
+        slow.delayMs = 300;
+        engine->site.on("GET", "/a/7zr.exe", slow);
+        auto screen = openScreen(*engine->location, engine->sites);
+        QPushButton* install = button(screen.get(), "installButton");
+        QTRY_VERIFY_WITH_TIMEOUT(install->isEnabled(), 4000);
+
+        QTest::mouseClick(install, Qt::LeftButton);
+        auto* bar = screen->findChild<QProgressBar*>("installProgress");
+        QCOMPARE(label(screen.get(), "stepTitle")->text(), QStringLiteral("Chuẩn bị"));
+        QCOMPARE(label(screen.get(), "stepMessage")->text(), QStringLiteral("Kiểm tra 7-Zip…"));
+        QCOMPARE(bar->maximum(), 0); // indeterminate: no fraction for this step
+
+        QLabel* error = label(screen.get(), "installError");
+        QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 4000);
+        QCOMPARE(error->text(), QStringLiteral("Tải 7-Zip (nhẹ) lỗi (HTTP 404)"));
+        QVERIFY(!bar->isVisible());
+        QVERIFY(install->isEnabled());
+        QCOMPARE(install->text(), QStringLiteral("Bắt đầu cài Engine AI"));
+
+        QTest::mouseClick(install, Qt::LeftButton);
+        QVERIFY(!error->isVisible()); // the old error goes at once
+        QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 4000);
+        QCOMPARE(engine->site.count("GET", "/a/7zr.exe"), 2);
+        QCOMPARE(m_finished, 0);
+    }
+
+    void aScreenClosedDuringAnInstallIsLeftAlone() {
+        standInGpu("echo 8192");
+        auto engine = nearlyInstalledEngine();
+        const EngineDownload lora = engineModelDownloads(*engine->location, engine->sites).last();
+        FakeResponse late = FakeResponse::file("lora");
+        late.delayMs = 200;
+        engine->site.on("GET", lora.url.path().toUtf8(), late);
+        auto screen = openScreen(*engine->location, engine->sites);
+        QTRY_VERIFY_WITH_TIMEOUT(button(screen.get(), "installButton")->isEnabled(), 4000);
+        screen->install();
+        QVERIFY(screen->state().installing());
+        screen.reset();
+        // The run goes on without a screen to report to.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lora.target), 4000);
+        QCOMPARE(m_finished, 0);
+    }
+};
+
+QTEST_MAIN(TestEngineSetupScreen)
+#include "tst_engine_setup_screen.moc"
