@@ -71,6 +71,8 @@ QScrollArea* centredScrollColumn(QWidget* column) {
     area->setWidgetResizable(true);
     area->setWidget(centre);
     area->viewport()->setAutoFillBackground(false);
+    // The keyboard goes to the controls in the column, not to the area around them.
+    area->setFocusPolicy(Qt::NoFocus);
     return area;
 }
 

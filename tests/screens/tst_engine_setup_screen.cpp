@@ -142,8 +142,10 @@ private slots:
         QCOMPARE(button(screen.get(), "skipButton")->isVisible(), !ok);
         QCOMPARE(button(screen.get(), "installButton")->text(), QStringLiteral("Bắt đầu cài Engine AI"));
         QVERIFY(!button(screen.get(), "startButton")->isVisible());
+        // The keyboard rests on the action there is: install, or else the skip link.
+        QCOMPARE(screen->focusWidget(), button(screen.get(), ok ? "installButton" : "skipButton"));
         if (!ok) {
-            QTest::mouseClick(button(screen.get(), "skipButton"), Qt::LeftButton);
+            QTest::keyClick(button(screen.get(), "skipButton"), Qt::Key_Space);
             QCOMPARE(m_finished, 1);
         }
     }
@@ -181,7 +183,8 @@ private slots:
         QPushButton* start = button(screen.get(), "startButton");
         QVERIFY(start->isVisible());
         QCOMPARE(start->text(), QStringLiteral("Bắt đầu dùng Quilvo"));
-        QTest::mouseClick(start, Qt::LeftButton);
+        QCOMPARE(screen->focusWidget(), start);
+        QTest::keyClick(start, Qt::Key_Space);
         QCOMPARE(m_finished, 1);
         QVERIFY(QFileInfo::exists(lora.target));
     }

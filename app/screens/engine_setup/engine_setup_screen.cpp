@@ -158,7 +158,7 @@ QWidget* EngineSetupScreen::informationRow(QLabel*& icon, const QString& text) {
     line->setSpacing(12);
     icon = new QLabel(row);
     icon->setFixedSize(iconSize, iconSize);
-    line->addWidget(icon, 0, Qt::AlignTop);
+    line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* label = plainLabel(text, themeFont(14), row);
     label->setObjectName(QStringLiteral("rowText"));
     line->addWidget(label, 1);
@@ -231,14 +231,22 @@ void EngineSetupScreen::render() {
     }
     m_finished->setVisible(!m_state.installing() && m_state.done());
 
-    const bool hadFocus = m_installButton->hasFocus();
+    const bool hadFocus = m_installButton->hasFocus() && m_state.done();
     m_installButton->setVisible(!m_state.done());
     m_installButton->setText(m_state.mainButtonLabel());
     m_installButton->setEnabled(m_state.mainButtonEnabled());
     m_startButton->setVisible(m_state.done());
     m_skip->setVisible(m_state.showsSkip());
-    if (m_state.done() && (hadFocus || !focusWidget()))
-        m_startButton->setFocus();
+    // Keep the keyboard on the action that is there now: a hidden or disabled button cannot hold it.
+    QWidget* focused = focusWidget();
+    if (!focused || !focused->isVisibleTo(this) || !focused->isEnabled() || hadFocus) {
+        for (QPushButton* action : {m_startButton, m_installButton, m_skip}) {
+            if (action->isVisibleTo(this) && action->isEnabled()) {
+                action->setFocus();
+                break;
+            }
+        }
+    }
 }
 
 } // namespace quilvo
