@@ -4,12 +4,9 @@ namespace quilvo {
 
 BuildSettings BuildSettings::fromBuild() {
     return BuildSettings{
-        QStringLiteral(QUILVO_DEFAULT_BASE_URL),
-        QStringLiteral(QUILVO_WEB_SITE_URL),
-        QStringLiteral(QUILVO_SEVEN_ZIP_SITE),
-        QStringLiteral(QUILVO_RELEASE_SITE),
-        QStringLiteral(QUILVO_MODEL_HUB),
-        QByteArrayLiteral(QUILVO_EXTRACTOR_SHA256),
+        QStringLiteral(QUILVO_DEFAULT_BASE_URL), QStringLiteral(QUILVO_WEB_SITE_URL),
+        QStringLiteral(QUILVO_SEVEN_ZIP_SITE),   QStringLiteral(QUILVO_RELEASE_SITE),
+        QStringLiteral(QUILVO_MODEL_HUB),        QByteArrayLiteral(QUILVO_EXTRACTOR_SHA256),
     };
 }
 

@@ -43,14 +43,14 @@ void liftPortableEntries(const QString& engineRoot) {
     const QString top = engineRoot + QLatin1Char('/') + portableTopFolder;
     if (!QFileInfo(top).isDir())
         return;
-    const QStringList entries =
-        QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QStringList entries = QDir(top).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& listed : entries) {
         // The entry's own name: whatever follows the last separator of its listed path.
         const QString name = listed.section(QLatin1Char('\\'), -1);
         std::error_code error;
-        std::filesystem::rename(fsPath(top + QLatin1Char('/') + listed), fsPath(engineRoot + QLatin1Char('/') + name),
-                                error);
+        std::filesystem::rename(fsPath(top + QLatin1Char('/') + listed),
+                                fsPath(engineRoot + QLatin1Char('/') + name), error);
         if (error)
             fail(QStringLiteral("Không chuyển được %1 vào %2: %3")
                      .arg(name, engineRoot, QString::fromStdString(error.message())));
@@ -64,7 +64,8 @@ void createFolder(const QString& path) {
     std::filesystem::create_directories(fsPath(path), error);
     if (error || !QFileInfo(path).isDir())
         fail(QStringLiteral("Không tạo được thư mục %1: %2")
-                 .arg(path, error ? QString::fromStdString(error.message()) : QStringLiteral("đã có một tệp cùng tên")));
+                 .arg(path, error ? QString::fromStdString(error.message())
+                                  : QStringLiteral("đã có một tệp cùng tên")));
 }
 
 } // namespace
@@ -73,7 +74,8 @@ EngineDownload comfyArchiveDownload(const EngineLocation& location, const BuildS
     return EngineDownload{
         QStringLiteral("ComfyUI portable"), 2048,
         QUrl(sites.releaseSite +
-             QStringLiteral("/Comfy-Org/ComfyUI/releases/download/v0.39.0/ComfyUI_windows_portable_nvidia.7z")),
+             QStringLiteral(
+                 "/Comfy-Org/ComfyUI/releases/download/v0.39.0/ComfyUI_windows_portable_nvidia.7z")),
         QDir(location.downloadFolder()).filePath(QStringLiteral("ComfyUI_portable.7z"))};
 }
 
@@ -87,9 +89,10 @@ QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const
                   "/Comfy-Org/Wan_2.2_ComfyUI_Repackaged/resolve/main/split_files/text_encoders/"
                   "umt5_xxl_fp8_e4m3fn_scaled.safetensors",
                   "text_encoders"),
-        modelFile(location, sites, "Wan 2.1 VAE", 250,
-                  "/Comfy-Org/Wan_2.1_ComfyUI_repackaged/resolve/main/split_files/vae/wan_2.1_vae.safetensors",
-                  "vae"),
+        modelFile(
+            location, sites, "Wan 2.1 VAE", 250,
+            "/Comfy-Org/Wan_2.1_ComfyUI_repackaged/resolve/main/split_files/vae/wan_2.1_vae.safetensors",
+            "vae"),
         modelFile(location, sites, "CLIP Vision H", 1260,
                   "/Comfy-Org/Wan_2.1_ComfyUI_repackaged/resolve/main/split_files/clip_vision/"
                   "clip_vision_h.safetensors",
@@ -123,7 +126,8 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress) {
     if (QFileInfo(comfyFolder).isDir()) {
         report(QStringLiteral("ComfyUI"), 1.0, QStringLiteral("ComfyUI đã có — bỏ qua"));
     } else {
-        co_await downloader.download(archive.url, archive.target, archive.label, archive.expectedMb, progress);
+        co_await downloader.download(archive.url, archive.target, archive.label, archive.expectedMb,
+                                     progress);
         report(QStringLiteral("Giải nén"), std::nullopt, QStringLiteral("Đang giải nén ComfyUI (~2 GB)…"));
         // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
         const QStringList arguments{QStringLiteral("x"), QDir::toNativeSeparators(archive.target),
@@ -138,8 +142,8 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress) {
     // Also an archive left by an earlier run; a file that will not go away harms nothing.
     QFile::remove(archive.target);
 
-    for (const char* folder : {"models/diffusion_models", "models/text_encoders", "models/vae", "models/clip_vision",
-                               "models/loras", "user/default/workflows"})
+    for (const char* folder : {"models/diffusion_models", "models/text_encoders", "models/vae",
+                               "models/clip_vision", "models/loras", "user/default/workflows"})
         createFolder(comfyFolder + QLatin1Char('/') + QString::fromLatin1(folder));
 
     const QList<EngineDownload> models = engineModelDownloads(m_location, m_sites);

@@ -13,7 +13,8 @@ class EngineLocation {
 public:
     // Defaults: the system's temporary folder, and the 7-Zip that a normal install puts at its
     // fixed place on this system. Tests point both elsewhere.
-    explicit EngineLocation(QString programFolder, QString downloadFolder = {}, QString installedSevenZip = {});
+    explicit EngineLocation(QString programFolder, QString downloadFolder = {},
+                            QString installedSevenZip = {});
 
     QString engineRoot() const;  // <program folder>/comfyui
     QString comfyFolder() const; // <engineRoot>/ComfyUI

@@ -128,7 +128,8 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         fail(reply->errorString());
     if (status.toInt() != 200) {
         reply->abort();
-        throw InstallError(QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(label, QString::number(status.toInt())));
+        throw InstallError(
+            QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(label, QString::number(status.toInt())));
     }
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 declaredLength = declared.isValid() ? declared.toLongLong() : -1;
@@ -145,15 +146,19 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     DownloadProgress tracker(label, total);
     qint64 received = 0;
     QString writeError;
+    // One buffer for every chunk: nothing is allocated per megabyte.
+    QByteArray chunk(chunkBytes, Qt::Uninitialized);
     const auto drain = [&] {
         while (writeError.isEmpty() && reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(chunkBytes);
-            if (temporary.write(chunk) != chunk.size()) {
+            const qint64 size = reply->read(chunk.data(), chunkBytes);
+            if (size <= 0)
+                return;
+            if (temporary.write(chunk.constData(), size) != size) {
                 writeError = temporary.errorString();
                 reply->abort();
                 return;
             }
-            received += chunk.size();
+            received += size;
             if (const auto line = tracker.advance(received))
                 report(label, line->fraction, line->message);
         }
@@ -169,7 +174,8 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     if (reply->error() != QNetworkReply::NoError)
         fail(reply->errorString());
     if (bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), received))
-        throw InstallError(QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại").arg(label));
+        throw InstallError(
+            QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại").arg(label));
     // Everything on disk before the rename.
     if (!temporary.flush())
         fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, temporary.errorString()));

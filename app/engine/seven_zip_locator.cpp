@@ -39,8 +39,8 @@ QCoro::Task<QString> locateSevenZip(const EngineLocation& location, const BuildS
     const QByteArray pinned = sites.extractorSha256.trimmed().toLower();
     if (pinned.isEmpty() || fileSha256(target) != pinned) {
         QFile::remove(target);
-        throw InstallError(QStringLiteral(
-            "7-Zip tải về không khớp với bản đã kiểm chứng nên đã bị xoá — hãy thử cài lại."));
+        throw InstallError(
+            QStringLiteral("7-Zip tải về không khớp với bản đã kiểm chứng nên đã bị xoá — hãy thử cài lại."));
     }
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
     co_return target;

@@ -155,13 +155,12 @@ private slots:
             QStringLiteral("7-Zip tải về không khớp với bản đã kiểm chứng nên đã bị xoá — hãy thử cài lại.");
         QTest::newRow("installed: nothing downloaded or reported")
             << true << QByteArray() << good << QString() << QStringList{};
-        QTest::newRow("downloaded and checked") << false << QByteArray() << good << QString()
-                                                << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) xong"};
+        QTest::newRow("downloaded and checked")
+            << false << QByteArray() << good << QString() << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) xong"};
         QTest::newRow("already there and intact")
             << false << good << good << QString() << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) đã có — bỏ qua"};
-        QTest::newRow("already there but altered")
-            << false << QByteArray(1'000'000, 'y') << good << mismatch
-            << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) đã có — bỏ qua"};
+        QTest::newRow("already there but altered") << false << QByteArray(1'000'000, 'y') << good << mismatch
+                                                   << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) đã có — bỏ qua"};
         QTest::newRow("the site sends something else")
             << false << QByteArray() << QByteArray(1'000'000, 'x') << mismatch
             << QStringList{"7-Zip (nhẹ) | 7-Zip (nhẹ) xong"};
@@ -177,14 +176,16 @@ private slots:
         const QString fixedPath = s->dir.filePath(QStringLiteral("Program Files/7-Zip/7z.exe"));
         if (installed)
             writeFile(fixedPath, "installed");
-        s->location = std::make_unique<EngineLocation>(s->dir.filePath(QStringLiteral("app")), s->downloads(), fixedPath);
+        s->location = std::make_unique<EngineLocation>(s->dir.filePath(QStringLiteral("app")), s->downloads(),
+                                                       fixedPath);
         s->site.on("GET", "/a/7zr.exe", FakeResponse::file(served));
         const QString downloaded = s->downloads() + QStringLiteral("/quilvo_7zr.exe");
         if (!present.isEmpty())
             writeFile(downloaded, present);
 
         Recorder recorder;
-        const auto outcome = settle(locateSevenZip(*s->location, s->sites, FileDownloader(2s), recorder.callback()));
+        const auto outcome =
+            settle(locateSevenZip(*s->location, s->sites, FileDownloader(2s), recorder.callback()));
         QCOMPARE(recorder.steps(), lines);
         if (error.isEmpty()) {
             QVERIFY(outcome.ok());
@@ -211,15 +212,16 @@ private slots:
             "CLIP Vision H | CLIP Vision H xong",
             "LoRA lightx2v (tăng tốc) | LoRA lightx2v (tăng tốc) xong",
         };
-        const QStringList expected = QStringList{"Chuẩn bị | Kiểm tra 7-Zip…", "ComfyUI portable | ComfyUI portable xong",
-                                                 "Giải nén | Đang giải nén ComfyUI (~2 GB)…", "Giải nén | ComfyUI xong"} +
-                                     modelLines +
-                                     QStringList{"Workflow | Workflow cài xong", "Xong | Engine local đã sẵn sàng!"};
+        const QStringList expected =
+            QStringList{"Chuẩn bị | Kiểm tra 7-Zip…", "ComfyUI portable | ComfyUI portable xong",
+                        "Giải nén | Đang giải nén ComfyUI (~2 GB)…", "Giải nén | ComfyUI xong"} +
+            modelLines + QStringList{"Workflow | Workflow cài xong", "Xong | Engine local đã sẵn sàng!"};
         QCOMPARE(first.steps(), expected);
         // The two steps that cannot tell how far they are.
         for (const Report& report : first.reports)
-            QCOMPARE(report.fraction.has_value(), report.message != QStringLiteral("Kiểm tra 7-Zip…") &&
-                                                      report.message != QStringLiteral("Đang giải nén ComfyUI (~2 GB)…"));
+            QCOMPARE(report.fraction.has_value(),
+                     report.message != QStringLiteral("Kiểm tra 7-Zip…") &&
+                         report.message != QStringLiteral("Đang giải nén ComfyUI (~2 GB)…"));
 
         // The archive's top folder was lifted into the engine root and is gone.
         const QString root = s->location->engineRoot();
@@ -314,7 +316,8 @@ private slots:
         auto s = setup(m_sevenZip);
         s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
                    FakeResponse::file(sevenZipArchive(m_sevenZip, files)));
-        const QString keep = s->location->engineRoot() + QLatin1Char('/') + alreadyThere + QStringLiteral("/keep.txt");
+        const QString keep =
+            s->location->engineRoot() + QLatin1Char('/') + alreadyThere + QStringLiteral("/keep.txt");
         if (!alreadyThere.isEmpty())
             writeFile(keep, "mine");
         Recorder recorder;
@@ -329,7 +332,6 @@ private slots:
         }
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestEngineInstaller)
 #include "tst_engine_installer.moc"

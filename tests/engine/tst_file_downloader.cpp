@@ -81,10 +81,10 @@ private slots:
         QTest::newRow("past the expected size when none was declared")
             << qint64(2'000'000'000) << QList<qint64>{1'990'000'000, 2'050'000'000, 2'060'000'000}
             << QStringList{"F — 102% (2.05 / 2.00 GB)"};
-        QTest::newRow("a declared length of 0 reports nothing") << qint64(0) << QList<qint64>{0, 10} << QStringList{};
-        QTest::newRow("gigabytes round half up")
-            << qint64(18'400'000'000) << QList<qint64>{1'105'000'000}
-            << QStringList{"F — 6% (1.11 / 18.40 GB)"};
+        QTest::newRow("a declared length of 0 reports nothing")
+            << qint64(0) << QList<qint64>{0, 10} << QStringList{};
+        QTest::newRow("gigabytes round half up") << qint64(18'400'000'000) << QList<qint64>{1'105'000'000}
+                                                 << QStringList{"F — 6% (1.11 / 18.40 GB)"};
     }
 
     void progressLines() {
@@ -135,8 +135,8 @@ private slots:
 
         Recorder recorder;
         // Expected 20 MB: without a declared length the lines count against it.
-        const auto outcome = settle(FileDownloader(2s).download(url("/file.bin"), path, QStringLiteral("Tệp"), 20,
-                                                                recorder.callback()));
+        const auto outcome = settle(FileDownloader(2s).download(url("/file.bin"), path, QStringLiteral("Tệp"),
+                                                                20, recorder.callback()));
         QVERIFY(outcome.ok());
         QCOMPARE(readAll(path), body); // emptied first, never appended to
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
@@ -148,7 +148,8 @@ private slots:
         qint64 previous = -1;
         for (const Report& report : lines) {
             QCOMPARE(report.title, QStringLiteral("Tệp"));
-            QVERIFY2(report.message.endsWith(declared ? QStringLiteral(" / 0.00 GB)") : QStringLiteral(" / 0.02 GB)")),
+            QVERIFY2(report.message.endsWith(declared ? QStringLiteral(" / 0.00 GB)")
+                                                      : QStringLiteral(" / 0.02 GB)")),
                      qPrintable(report.message));
             const qint64 pct =
                 report.message.section(QStringLiteral("— "), 1).section(QLatin1Char('%'), 0, 0).toLongLong();
@@ -172,8 +173,8 @@ private slots:
         const QString path = target(QStringLiteral("skip-%1").arg(present));
         writeFile(path, QByteArray(present, 'x'));
         Recorder recorder;
-        const auto outcome = settle(FileDownloader(2s).download(url("/7zr.exe"), path, QStringLiteral("7-Zip (nhẹ)"),
-                                                                1, recorder.callback()));
+        const auto outcome = settle(FileDownloader(2s).download(
+            url("/7zr.exe"), path, QStringLiteral("7-Zip (nhẹ)"), 1, recorder.callback()));
         QVERIFY(outcome.ok());
         QCOMPARE(m_site.count("GET", "/7zr.exe"), skipped ? 0 : 1);
         QCOMPARE(recorder.messages().last(),
@@ -185,7 +186,8 @@ private slots:
         m_site.on("GET", "/empty", FakeResponse::file({}));
         const QString path = target(QStringLiteral("empty"));
         Recorder recorder;
-        QVERIFY(settle(FileDownloader(2s).download(url("/empty"), path, QStringLiteral("E"), 5, recorder.callback()))
+        QVERIFY(settle(FileDownloader(2s).download(url("/empty"), path, QStringLiteral("E"), 5,
+                                                   recorder.callback()))
                     .ok());
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(recorder.messages(), QStringList{QStringLiteral("E xong")});
@@ -207,7 +209,8 @@ private slots:
         QCOMPARE(readAll(five), QByteArray("arrived"));
 
         const QString six = target(QStringLiteral("six"));
-        const auto outcome = settle(FileDownloader(2s).download(url("/hop/6"), six, QStringLiteral("R"), 1, {}));
+        const auto outcome =
+            settle(FileDownloader(2s).download(url("/hop/6"), six, QStringLiteral("R"), 1, {}));
         QVERIFY(!outcome.ok());
         QVERIFY(!outcome.errorAs<InstallError>()); // the HTTP client's own error
         QVERIFY(outcome.errorAs<std::runtime_error>());
@@ -260,8 +263,8 @@ private slots:
     void unreachableSiteFailsWithTheClientsError() {
         // Port 1 on the loopback: nothing listens there.
         const QUrl address(QStringLiteral("http://127.0.0.1:1/file"));
-        const auto outcome =
-            settle(FileDownloader(2s).download(address, target(QStringLiteral("none")), QStringLiteral("X"), 1, {}));
+        const auto outcome = settle(
+            FileDownloader(2s).download(address, target(QStringLiteral("none")), QStringLiteral("X"), 1, {}));
         QVERIFY(!outcome.ok());
         QVERIFY(!outcome.errorAs<InstallError>());
     }

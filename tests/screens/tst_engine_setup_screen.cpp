@@ -43,11 +43,13 @@ class TestEngineSetupScreen : public QObject {
     // the one download quickly; the installed 7-Zip is any file (nothing is extracted).
     std::unique_ptr<Engine> nearlyInstalledEngine() {
         auto engine = std::make_unique<Engine>();
-        engine->sites.sevenZipSite = engine->sites.releaseSite = engine->sites.modelHub = engine->site.baseUrl();
+        engine->sites.sevenZipSite = engine->sites.releaseSite = engine->sites.modelHub =
+            engine->site.baseUrl();
         const QString sevenZip = engine->dir.filePath(QStringLiteral("7z"));
         writeFile(sevenZip);
-        engine->location = std::make_unique<EngineLocation>(engine->dir.filePath(QStringLiteral("app")),
-                                                            engine->dir.filePath(QStringLiteral("tmp")), sevenZip);
+        engine->location =
+            std::make_unique<EngineLocation>(engine->dir.filePath(QStringLiteral("app")),
+                                             engine->dir.filePath(QStringLiteral("tmp")), sevenZip);
         QDir().mkpath(engine->location->comfyFolder());
         const QList<EngineDownload> models = engineModelDownloads(*engine->location, engine->sites);
         for (const EngineDownload& model : models.mid(0, models.size() - 1)) {
@@ -58,19 +60,20 @@ class TestEngineSetupScreen : public QObject {
     }
 
     std::unique_ptr<EngineSetupScreen> openScreen(EngineLocation& location, const BuildSettings& sites) {
-        auto screen = std::make_unique<EngineSetupScreen>(location, sites, shortTimings(), [this] { ++m_finished; });
+        auto screen =
+            std::make_unique<EngineSetupScreen>(location, sites, shortTimings(), [this] { ++m_finished; });
         screen->resize(1180, 760);
         screen->show();
         return screen;
     }
 
     static QLabel* label(QWidget* screen, const char* name) { return screen->findChild<QLabel*>(name); }
-    static QPushButton* button(QWidget* screen, const char* name) { return screen->findChild<QPushButton*>(name); }
+    static QPushButton* button(QWidget* screen, const char* name) {
+        return screen->findChild<QPushButton*>(name);
+    }
 
 private slots:
-    void initTestCase() {
-        qputenv("PATH", m_bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
-    }
+    void initTestCase() { qputenv("PATH", m_bin.path().toLocal8Bit() + ':' + qgetenv("PATH")); }
 
     void init() { m_finished = 0; }
 
@@ -115,8 +118,8 @@ private slots:
         const QString notFound = QStringLiteral("Không tìm thấy GPU NVIDIA — engine local cần GPU ≥ 8 GB");
         QTest::newRow("8000") << QByteArray("echo 8000") << "GPU của bạn: 7.8 GB VRAM — đạt yêu cầu" << true;
         QTest::newRow("7999") << QByteArray("echo 7999") << "GPU của bạn: 7.8 GB VRAM — cần ≥ 8 GB" << false;
-        QTest::newRow("two GPUs") << QByteArray("printf '24576\\n8192\\n'") << "GPU của bạn: 24.0 GB VRAM — đạt yêu cầu"
-                                  << true;
+        QTest::newRow("two GPUs") << QByteArray("printf '24576\\n8192\\n'")
+                                  << "GPU của bạn: 24.0 GB VRAM — đạt yêu cầu" << true;
         QTest::newRow("text") << QByteArray("echo 'No devices were found'") << notFound << false;
         QTest::newRow("exit 9") << QByteArray("echo 8192; exit 9") << notFound << false;
         QTest::newRow("past the limit") << QByteArray("sleep 5; echo 8192") << notFound << false;

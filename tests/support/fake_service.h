@@ -31,12 +31,12 @@ struct FakeResponse {
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;           // answer this late
-    bool neverAnswer = false;  // keep the connection open and say nothing
-    bool closeMidBody = false; // declare the whole length, send half the body, close
+    int delayMs = 0;              // answer this late
+    bool neverAnswer = false;     // keep the connection open and say nothing
+    bool closeMidBody = false;    // declare the whole length, send half the body, close
     bool noContentLength = false; // declare no length: the body ends when the connection closes
-    int trickleHeadersMs = 0;  // send the status line, then a header line this often, never ending
-    QByteArray raw;            // when set: exactly these bytes instead of a response, then close
+    int trickleHeadersMs = 0;     // send the status line, then a header line this often, never ending
+    QByteArray raw;               // when set: exactly these bytes instead of a response, then close
 
     static FakeResponse json(int status, const QByteArray& body);
     static FakeResponse text(int status, const QByteArray& body,

@@ -53,9 +53,10 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     auto* title = plainLabel(QStringLiteral("Cài Engine AI cho máy bạn"), themeFont(26, QFont::Bold), column);
     title->setAlignment(Qt::AlignHCenter);
     rows->addWidget(title);
-    auto* subtitle = plainLabel(QStringLiteral("Tạo videooffline ngay trên GPU của bạn — không cần đợi server, "
-                                               "không giới hạn lượt. Tải một lần duy nhất."),
-                                themeFont(14), column);
+    auto* subtitle =
+        plainLabel(QStringLiteral("Tạo videooffline ngay trên GPU của bạn — không cần đợi server, "
+                                  "không giới hạn lượt. Tải một lần duy nhất."),
+                   themeFont(14), column);
     subtitle->setAlignment(Qt::AlignHCenter);
     setTextColor(subtitle, colors::secondaryText);
     rows->addWidget(subtitle);
@@ -73,8 +74,8 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
         informationRow(downloadIcon, QStringLiteral("Tải ~31 GB một lần: ComfyUI + model Wan2.2 Animate")));
     downloadIcon->setPixmap(iconPixmap(QStringLiteral("download"), colors::accent, iconSize));
     QLabel* speedIcon = nullptr;
-    factRows->addWidget(
-        informationRow(speedIcon, QStringLiteral("Sau đó tạo videooffline, tốc độ theo GPU (1-5 phút/clip)")));
+    factRows->addWidget(informationRow(
+        speedIcon, QStringLiteral("Sau đó tạo videooffline, tốc độ theo GPU (1-5 phút/clip)")));
     speedIcon->setPixmap(iconPixmap(QStringLiteral("bolt"), colors::accent, iconSize));
     rows->addWidget(new Panel(facts, 20, column));
 
@@ -108,7 +109,8 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     auto* doneIcon = new QLabel(m_finished);
     doneIcon->setPixmap(iconPixmap(QStringLiteral("check_circle"), colors::success, iconSize, true));
     finishedRow->addWidget(doneIcon);
-    auto* doneText = plainLabel(QStringLiteral("Cài xong! Engine đã sẵn sàng"), themeFont(15, QFont::Bold), m_finished);
+    auto* doneText =
+        plainLabel(QStringLiteral("Cài xong! Engine đã sẵn sàng"), themeFont(15, QFont::Bold), m_finished);
     doneText->setObjectName(QStringLiteral("installDone"));
     finishedRow->addWidget(doneText, 1);
     rows->addWidget(m_finished);

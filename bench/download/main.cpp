@@ -1,0 +1,202 @@
+// bench_download: a large file from a local server with the engine's FileDownloader, against curl.
+//
+//   bench_download [--size-mb N] [--folder DIR]
+//
+// Makes a file of N MB (default 2048), serves it from a child process on 127.0.0.1, downloads it
+// once with `curl -o` and once with FileDownloader into a real folder, and prints on its last line
+// the throughput as a ratio to curl's, the peak growth of resident memory while downloading, the
+// number of progress reports and the longest the main thread went without running its timers.
+
+#include "engine/file_downloader.h"
+#include "file_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace quilvo;
+
+namespace {
+
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// A file of `bytes` with varying content (not sparse: the server really reads it).
+bool makeFile(const QString& path, qint64 bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block(8 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char((i * 131) ^ (i >> 9));
+    for (qint64 written = 0; written < bytes;) {
+        const qint64 n = std::min<qint64>(block.size(), bytes - written);
+        if (file.write(block.constData(), n) != n)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+struct Run {
+    double seconds = 0;
+    double memoryGrowthMb = 0;
+    int reports = 0;
+    double longestBlockMs = 0;
+    QString failure;
+};
+
+QCoro::Task<> downloadOnce(QUrl url, QString target, Run* run) {
+    try {
+        co_await FileDownloader().download(
+            url, target, QStringLiteral("Bench"), 1,
+            [run](const QString&, std::optional<double>, const QString& message) {
+                // Percentage lines only: the final "xong" line is not one.
+                if (message.contains(QLatin1Char('%')))
+                    ++run->reports;
+            });
+    } catch (const std::exception& error) {
+        run->failure = QString::fromStdString(error.what());
+    }
+}
+
+Run measureDownloader(const QUrl& url, const QString& target) {
+    Run run;
+    const double baseline = residentMb();
+    double peak = baseline;
+    // A 1 ms heartbeat on the main thread: a gap between beats is time the thread was busy.
+    QElapsedTimer beat;
+    beat.start();
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    int beats = 0;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        run.longestBlockMs = std::max(run.longestBlockMs, beat.nsecsElapsed() / 1e6 - 1.0);
+        // Memory every 20th beat: reading /proc each millisecond would itself load the thread.
+        if (++beats % 20 == 0)
+            peak = std::max(peak, residentMb());
+        beat.restart();
+    });
+    heartbeat.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::waitFor(downloadOnce(url, target, &run));
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    heartbeat.stop();
+    run.memoryGrowthMb = std::max(peak, residentMb()) - baseline;
+    return run;
+}
+
+std::optional<double> measureCurl(const QUrl& url, const QString& target, QString* failure) {
+    QProcess curl;
+    QElapsedTimer clock;
+    clock.start();
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-o"), target, url.toString()});
+    if (!curl.waitForFinished(-1) || curl.exitCode() != 0) {
+        *failure = QStringLiteral("curl: ") + QString::fromLocal8Bit(curl.readAllStandardError()) +
+                   curl.errorString();
+        return std::nullopt;
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("size-mb"), QStringLiteral("Size of the file in MB."),
+                      QStringLiteral("N"), QStringLiteral("2048")});
+    parser.addOption(
+        {QStringLiteral("folder"), QStringLiteral("Where the files go."), QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("serve"), QStringLiteral("(internal) serve this file."), QStringLiteral("FILE")});
+    parser.process(app);
+
+    if (parser.isSet(QStringLiteral("serve")))
+        return quilvo::bench::serveFile(parser.value(QStringLiteral("serve")));
+
+    QTemporaryDir work(
+        parser.isSet(QStringLiteral("folder"))
+            ? QDir(parser.value(QStringLiteral("folder"))).filePath(QStringLiteral("bench-XXXXXX"))
+            : QDir::tempPath() + QStringLiteral("/bench-download-XXXXXX"));
+    const qint64 bytes = parser.value(QStringLiteral("size-mb")).toLongLong() * 1'000'000;
+    const QString source = work.filePath(QStringLiteral("source.bin"));
+    std::printf("making a %.2f GB file…\n", bytes / 1e9);
+    std::fflush(stdout);
+    if (!makeFile(source, bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
+        return 1;
+    }
+
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), source});
+    if (!server.waitForReadyRead(10'000)) {
+        std::fprintf(stderr, "the file server did not start\n");
+        return 1;
+    }
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/file.bin").arg(server.readLine().trimmed().toInt()));
+
+    // Each client twice, taking its better run, each from a disk with nothing left to write back.
+    QString failure;
+    const QString curlTarget = work.filePath(QStringLiteral("curl.bin"));
+    const QString ourTarget = work.filePath(QStringLiteral("ours.bin"));
+    std::optional<double> curlSeconds;
+    std::optional<Run> ours;
+    for (int round = 0; round < 2; ++round) {
+        QFile::remove(curlTarget);
+        QFile::remove(ourTarget);
+        ::sync();
+        const std::optional<double> seconds = measureCurl(url, curlTarget, &failure);
+        if (!seconds)
+            break;
+        curlSeconds = std::min(curlSeconds.value_or(*seconds), *seconds);
+        QFile::remove(curlTarget);
+        ::sync();
+        Run run = measureDownloader(url, ourTarget);
+        if (!run.failure.isEmpty() || !ours || run.seconds < ours->seconds) {
+            const double longest =
+                ours ? std::max(ours->longestBlockMs, run.longestBlockMs) : run.longestBlockMs;
+            ours = run;
+            ours->longestBlockMs = longest; // the worst block of either run counts
+        }
+        if (!run.failure.isEmpty())
+            break;
+    }
+    server.kill();
+    server.waitForFinished();
+    if (!curlSeconds || !ours || !ours->failure.isEmpty()) {
+        std::fprintf(stderr, "%s%s\n", qPrintable(failure), ours ? qPrintable(ours->failure) : "");
+        return 1;
+    }
+    if (QFileInfo(ourTarget).size() != bytes) {
+        std::fprintf(stderr, "the downloaded file has the wrong size\n");
+        return 1;
+    }
+
+    std::printf("curl: %.2f s (%.0f MB/s); FileDownloader: %.2f s (%.0f MB/s)\n", *curlSeconds,
+                bytes / 1e6 / *curlSeconds, ours->seconds, bytes / 1e6 / ours->seconds);
+    std::printf(
+        "throughput %.2f x curl, memory growth %.1f MiB, progress reports %d, longest main-thread block "
+        "%.1f ms\n",
+        *curlSeconds / ours->seconds, ours->memoryGrowthMb, ours->reports, ours->longestBlockMs);
+    return 0;
+}
