@@ -63,8 +63,14 @@ QWidget* errorView(const QString& text, std::function<void()> retry, QWidget* pa
 QScrollArea* centredScrollColumn(QWidget* column) {
     auto* centre = new QWidget;
     auto* centring = new QVBoxLayout(centre);
+    // Centred by stretches rather than by an alignment flag: an aligned widget gets its size hint's
+    // height, which is too short once its wrapped texts know their real width.
+    auto* middle = new QHBoxLayout;
+    middle->addStretch();
+    middle->addWidget(column);
+    middle->addStretch();
     centring->addStretch();
-    centring->addWidget(column, 0, Qt::AlignHCenter);
+    centring->addLayout(middle);
     centring->addStretch();
     auto* area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);
