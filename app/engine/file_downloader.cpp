@@ -2,6 +2,7 @@
 
 #include "core/body_length.h"
 #include "engine/download_progress.h"
+#include "engine/download_resume.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -98,7 +99,7 @@ FileDownloader::FileDownloader(Millis headerLimit)
     : m_headerLimit(headerLimit) {}
 
 QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                                       ProgressCallback progress) const {
+                                       ProgressCallback progress, TransferCallback transfer) const {
     const auto report = [&progress](const QString& title, std::optional<double> fraction,
                                     const QString& message) {
         if (progress)
@@ -109,43 +110,89 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         co_return;
     }
 
+    const QString temporaryPath = targetPath + QStringLiteral(".tmp");
+    // What an earlier attempt left: ask only for the rest when it can be matched to the same file.
+    std::optional<ResumePoint> resume = readResumePoint(temporaryPath);
+    const qint64 alreadyThere = QFileInfo(temporaryPath).isFile() ? QFileInfo(temporaryPath).size() : 0;
+    if (!resume || alreadyThere <= 0 || alreadyThere >= resume->length)
+        resume.reset();
+
     // A client of its own for every file: nothing is shared between downloads.
     QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(5);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    reply->setReadBufferSize(chunkBytes);
+    std::unique_ptr<QNetworkReply> reply;
+    qint64 offset = 0; // bytes kept from the earlier attempt
+    qint64 declaredLength = -1;
+    qint64 total = 0;
+    // At most two exchanges: the rest of the file, and when that cannot be had, the whole file.
+    for (;;) {
+        QNetworkRequest request(url);
+        request.setMaximumRedirectsAllowed(5);
+        if (resume) {
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(alreadyThere) + '-');
+            request.setRawHeader("If-Range", resume->validator);
+        }
+        reply.reset(network.get(request));
+        reply->setReadBufferSize(chunkBytes);
 
-    const bool answered = co_await awaitResponseHead(reply.get(), m_headerLimit);
-    if (!answered) {
-        reply->abort();
-        throw InstallError(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError early = reply->error();
-    if (!status.isValid() || early == QNetworkReply::TooManyRedirectsError ||
-        early == QNetworkReply::InsecureRedirectError)
-        fail(reply->errorString());
-    if (status.toInt() != 200) {
-        reply->abort();
-        throw InstallError(
-            QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(label, QString::number(status.toInt())));
-    }
-    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 declaredLength = declared.isValid() ? declared.toLongLong() : -1;
-    const qint64 total = declaredLength >= 0 ? declaredLength : expectedMb * 1'000'000;
+        const bool answered = co_await awaitResponseHead(reply.get(), m_headerLimit);
+        if (!answered) {
+            reply->abort();
+            throw InstallError(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
+        }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError early = reply->error();
+        if (!status.isValid() || early == QNetworkReply::TooManyRedirectsError ||
+            early == QNetworkReply::InsecureRedirectError)
+            fail(reply->errorString());
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        declaredLength = declared.isValid() ? declared.toLongLong() : -1;
 
-    const QString temporaryPath = targetPath + QStringLiteral(".tmp");
+        if (resume && (status.toInt() == 206 || status.toInt() == 416)) {
+            const std::optional<ContentRange> range = parseContentRange(reply->rawHeader("Content-Range"));
+            if (status.toInt() == 206 && range && range->first == alreadyThere &&
+                range->total == resume->length && range->last == resume->length - 1) {
+                offset = alreadyThere;
+                total = resume->length;
+                break;
+            }
+            // Not the rest of the same file: start again from zero, as without a resume point.
+            reply->abort();
+            resume.reset();
+            forgetResumePoint(temporaryPath);
+            continue;
+        }
+        if (status.toInt() != 200) {
+            reply->abort();
+            throw InstallError(
+                QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(label, QString::number(status.toInt())));
+        }
+        resume.reset(); // a 200: the server sent the whole file (it ignored the range, or it changed)
+        total = declaredLength >= 0 ? declaredLength : expectedMb * 1'000'000;
+        break;
+    }
+
     QFile temporary(temporaryPath);
-    // Emptied, never appended to: an earlier attempt's bytes are not trusted.
-    if (!temporary.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // From zero the file is emptied, never appended to; only the rest of the same file is appended.
+    const QIODevice::OpenMode mode =
+        offset > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!temporary.open(mode)) {
         reply->abort();
         fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, temporary.errorString()));
     }
+    if (offset == 0) {
+        const QByteArray validator =
+            resumeValidator(reply->rawHeader("ETag"), reply->rawHeader("Last-Modified"));
+        if (validator.isEmpty() || declaredLength <= 0 ||
+            !writeResumePoint(temporaryPath, ResumePoint{validator, declaredLength}))
+            forgetResumePoint(temporaryPath); // this attempt cannot be resumed later
+    }
 
     DownloadProgress tracker(label, total);
-    qint64 received = 0;
+    qint64 received = offset;
+    qint64 receivedNow = 0; // in this exchange
     QString writeError;
+    if (transfer)
+        transfer(label, received, declaredLength >= 0 || offset > 0 ? total : -1);
     // One buffer for every chunk: nothing is allocated per megabyte.
     QByteArray chunk(chunkBytes, Qt::Uninitialized);
     const auto drain = [&] {
@@ -153,12 +200,15 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
             const qint64 size = reply->read(chunk.data(), chunkBytes);
             if (size <= 0)
                 return;
-            if (temporary.write(chunk.constData(), size) != size) {
+            if (temporary.write(chunk.constData(), size) != size || !temporary.flush()) {
                 writeError = temporary.errorString();
                 reply->abort();
                 return;
             }
             received += size;
+            receivedNow += size;
+            if (transfer)
+                transfer(label, received, declaredLength >= 0 || offset > 0 ? total : -1);
             if (const auto line = tracker.advance(received))
                 report(label, line->fraction, line->message);
         }
@@ -170,17 +220,17 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     drain();
 
     if (!writeError.isEmpty())
-        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, writeError));
+        throw InstallError(QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
+                                          "giải phóng chỗ trống rồi cài lại.")
+                               .arg(label, writeError));
     if (reply->error() != QNetworkReply::NoError)
         fail(reply->errorString());
-    if (bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), received))
+    if (bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), receivedNow))
         throw InstallError(
             QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại").arg(label));
-    // Everything on disk before the rename.
-    if (!temporary.flush())
-        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, temporary.errorString()));
     temporary.close();
     moveIntoPlace(temporaryPath, targetPath);
+    forgetResumePoint(temporaryPath);
     report(label, 1.0, label + QStringLiteral(" xong"));
 }
 

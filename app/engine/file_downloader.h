@@ -16,10 +16,13 @@ public:
     explicit FileDownloader(Millis headerLimit = Timings{}.engineDownloadHeaders);
 
     // Completes when the file is at `targetPath`. Fails with an InstallError for a time-out, a
-    // status other than 200 or a body that ended short; with the underlying error (its text names
-    // the cause) for a connection, transfer or disk failure. Nothing is retried.
+    // status other than 200, a body that ended short or a disk that would not take the bytes; with
+    // the underlying error (its text names the cause) for a connection or transfer failure.
+    // Nothing is retried within a call, but what arrived stays in the ".tmp": the next call asks
+    // only for the rest when the server can send it (Range with If-Range, answered by 206), and
+    // starts from zero otherwise.
     QCoro::Task<> download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                           ProgressCallback progress) const;
+                           ProgressCallback progress, TransferCallback transfer = {}) const;
 
 private:
     Millis m_headerLimit;

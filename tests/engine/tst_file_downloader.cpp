@@ -3,13 +3,17 @@
 
 #include "async.h"
 #include "engine/download_progress.h"
+#include "engine/download_resume.h"
 #include "engine/file_downloader.h"
 #include "fake_service.h"
 #include "test_context.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace quilvo;
 using namespace quilvo::test;
@@ -53,7 +57,15 @@ QByteArray readAll(const QString& path) {
 
 } // namespace
 
+QByteArray digest(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// What the site answers to the request after a cut: given the Range and If-Range it received.
+enum class SecondAnswer { rest, ignoresRange, changed, rangeNotSatisfiable, rangeElsewhere };
+
 Q_DECLARE_METATYPE(QList<qint64>)
+Q_DECLARE_METATYPE(SecondAnswer)
 Q_DECLARE_METATYPE(FakeResponse)
 
 class TestFileDownloader : public QObject {
@@ -134,9 +146,10 @@ private slots:
         writeFile(path + QStringLiteral(".tmp"), randomBytes(5'000'000)); // an earlier attempt's leftovers
 
         Recorder recorder;
-        // Expected 20 MB: without a declared length the lines count against it.
+        // Expected 200 MB: without a declared length the lines count against it, and the first
+        // chunk (at most a megabyte) is under 1 % of it, so a 0 % line always comes.
         const auto outcome = settle(FileDownloader(2s).download(url("/file.bin"), path, QStringLiteral("Tệp"),
-                                                                20, recorder.callback()));
+                                                                200, recorder.callback()));
         QVERIFY(outcome.ok());
         QCOMPARE(readAll(path), body); // emptied first, never appended to
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
@@ -144,12 +157,12 @@ private slots:
         QCOMPARE(recorder.reports.last().fraction, std::optional<double>(1.0));
 
         const QList<Report> lines = recorder.reports.mid(0, recorder.reports.size() - 1);
-        QVERIFY(!lines.isEmpty());
+        QVERIFY2(!lines.isEmpty(), qPrintable(recorder.messages().join(" / ")));
         qint64 previous = -1;
         for (const Report& report : lines) {
             QCOMPARE(report.title, QStringLiteral("Tệp"));
             QVERIFY2(report.message.endsWith(declared ? QStringLiteral(" / 0.00 GB)")
-                                                      : QStringLiteral(" / 0.02 GB)")),
+                                                      : QStringLiteral(" / 0.20 GB)")),
                      qPrintable(report.message));
             const qint64 pct =
                 report.message.section(QStringLiteral("— "), 1).section(QLatin1Char('%'), 0, 0).toLongLong();
@@ -258,6 +271,151 @@ private slots:
         }
         QCOMPARE(readAll(path), QByteArray("an older, smaller copy"));
         QCOMPARE(QFile::exists(path + QStringLiteral(".tmp")), temporaryKept);
+    }
+
+    // A download cut at half, then a second call: the rest when the server can send it, the whole
+    // file from zero otherwise; the result is the same bytes either way.
+    void resumesWhereTheServerAllows_data() {
+        QTest::addColumn<SecondAnswer>("answer");
+        QTest::addColumn<QByteArray>("validatorHeader");
+        QTest::addColumn<bool>("asksForTheRest");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("206 with the rest (ETag)") << SecondAnswer::rest << QByteArray("ETag") << true << 2;
+        QTest::newRow("206 with the rest (Last-Modified)")
+            << SecondAnswer::rest << QByteArray("Last-Modified") << true << 2;
+        QTest::newRow("server ignores Range")
+            << SecondAnswer::ignoresRange << QByteArray("ETag") << true << 2;
+        QTest::newRow("file changed") << SecondAnswer::changed << QByteArray("ETag") << true << 2;
+        QTest::newRow("416") << SecondAnswer::rangeNotSatisfiable << QByteArray("ETag") << true << 3;
+        QTest::newRow("Content-Range elsewhere")
+            << SecondAnswer::rangeElsewhere << QByteArray("ETag") << true << 3;
+        QTest::newRow("weak ETag: no validator") << SecondAnswer::rest << QByteArray("W/ETag") << false << 2;
+        QTest::newRow("no validator") << SecondAnswer::rest << QByteArray() << false << 2;
+    }
+
+    void resumesWhereTheServerAllows() {
+        QFETCH(SecondAnswer, answer);
+        QFETCH(QByteArray, validatorHeader);
+        QFETCH(bool, asksForTheRest);
+        QFETCH(int, requests);
+        const QByteArray original = randomBytes(3'000'001);
+        const QByteArray changed = randomBytes(2'500'000);
+        const QByteArray validator = validatorHeader == "ETag" ? QByteArray("\"v1\"")
+                                     : validatorHeader == "W/ETag"
+                                         ? QByteArray("W/\"v1\"")
+                                         : QByteArray("Tue, 15 Dec 2026 10:00:00 GMT");
+        const QByteArray header = validatorHeader == "W/ETag" ? QByteArray("ETag") : validatorHeader;
+        int served = 0;
+        m_site.on("GET", "/big.bin", [&](const RecordedRequest& request) {
+            FakeResponse response = FakeResponse::file(original);
+            if (!header.isEmpty())
+                response.headers.append({header, validator});
+            if (++served == 1) {
+                response.closeMidBody = true; // the connection drops at half
+                return response;
+            }
+            const QByteArray range = request.header("Range");
+            if (range.isEmpty())
+                return response; // the whole file, as to anyone
+            const qint64 from = range.mid(6, range.size() - 7).toLongLong();
+            switch (answer) {
+            case SecondAnswer::rest: {
+                FakeResponse rest = FakeResponse::file(original.mid(from));
+                rest.status = 206;
+                rest.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                          QByteArray::number(original.size() - 1) + '/' +
+                                                          QByteArray::number(original.size())});
+                return rest;
+            }
+            case SecondAnswer::ignoresRange:
+                return response;
+            case SecondAnswer::changed: {
+                FakeResponse now = FakeResponse::file(changed);
+                now.headers.append({QByteArray("ETag"), QByteArray("\"v2\"")});
+                return now;
+            }
+            case SecondAnswer::rangeNotSatisfiable:
+                return FakeResponse::text(416, "");
+            case SecondAnswer::rangeElsewhere: {
+                FakeResponse wrong = FakeResponse::file(original.mid(0, 1000));
+                wrong.status = 206;
+                wrong.headers.append({"Content-Range", "bytes 0-999/" + QByteArray::number(original.size())});
+                return wrong;
+            }
+            }
+            return response;
+        });
+        const QString path = target(QStringLiteral("resume-%1").arg(QTest::currentDataTag()));
+        QVERIFY(!settle(FileDownloader(2s).download(url("/big.bin"), path, QStringLiteral("Mô hình"), 3, {}))
+                     .ok());
+        QVERIFY(!QFile::exists(path));
+        // What was written before the drop (Qt drops what it had not handed over yet).
+        const qint64 kept = QFileInfo(path + QStringLiteral(".tmp")).size();
+        QVERIFY(kept > 0 && kept <= original.size() / 2);
+        QCOMPARE(QFile::exists(resumeFilePath(path + QStringLiteral(".tmp"))), asksForTheRest);
+
+        Recorder recorder;
+        QVERIFY(settle(FileDownloader(2s).download(url("/big.bin"), path, QStringLiteral("Mô hình"), 3,
+                                                   recorder.callback()))
+                    .ok());
+        QCOMPARE(m_site.count("GET", "/big.bin"), requests);
+        const RecordedRequest& second = m_site.requests().at(m_site.requests().size() - requests + 1);
+        QCOMPARE(second.header("Range"),
+                 asksForTheRest ? "bytes=" + QByteArray::number(kept) + '-' : QByteArray());
+        QCOMPARE(second.header("If-Range"), asksForTheRest ? validator : QByteArray());
+        const QByteArray expected = answer == SecondAnswer::changed && asksForTheRest ? changed : original;
+        QCOMPARE(digest(readAll(path)), digest(expected));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+        QVERIFY(!QFile::exists(resumeFilePath(path + QStringLiteral(".tmp"))));
+        if (answer == SecondAnswer::rest && asksForTheRest) {
+            // Progress counts from what was already there: no line below half.
+            for (const QString& line : recorder.messages().mid(0, recorder.messages().size() - 1)) {
+                const int pct = line.section(QStringLiteral("— "), 1).section(QLatin1Char('%'), 0, 0).toInt();
+                QVERIFY2(pct >= 50, qPrintable(line));
+            }
+        }
+    }
+
+    void contentRanges_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qint64>("first"); // -1: refused
+        QTest::newRow("whole") << QByteArray("bytes 100-199/200") << qint64(100);
+        QTest::newRow("unknown total") << QByteArray("bytes 100-199/*") << qint64(-1);
+        QTest::newRow("past the end") << QByteArray("bytes 100-200/200") << qint64(-1);
+        QTest::newRow("backwards") << QByteArray("bytes 150-100/200") << qint64(-1);
+        QTest::newRow("signed") << QByteArray("bytes -1-199/200") << qint64(-1);
+        QTest::newRow("other unit") << QByteArray("items 1-2/3") << qint64(-1);
+        QTest::newRow("overflowing") << QByteArray("bytes 1-2/99999999999999999999999") << qint64(-1);
+    }
+
+    void contentRanges() {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, first);
+        const auto range = parseContentRange(value);
+        QCOMPARE(range ? range->first : -1, first);
+    }
+
+    // A disk that takes no more (a file-size limit on this process stands in for a full disk):
+    // a clear message, the .tmp kept, the target untouched.
+    void aFullDiskKeepsWhatArrived() {
+        m_site.on("GET", "/huge.bin", FakeResponse::file(randomBytes(4'000'000)));
+        const QString path = target(QStringLiteral("huge"));
+        writeFile(path, "the copy from before");
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        small.rlim_cur = 1'500'000;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const auto outcome =
+            settle(FileDownloader(2s).download(url("/huge.bin"), path, QStringLiteral("VAE"), 4, {}));
+        setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY(outcome.errorAs<InstallError>());
+        QVERIFY2(outcome.errorAs<InstallError>()->message().startsWith(
+                     QStringLiteral("Không ghi được VAE vào ổ đĩa")),
+                 qPrintable(outcome.errorAs<InstallError>()->message()));
+        QCOMPARE(readAll(path), QByteArray("the copy from before"));
+        QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).size() > 0);
     }
 
     void unreachableSiteFailsWithTheClientsError() {
