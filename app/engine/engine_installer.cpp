@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -59,6 +61,29 @@ void liftPortableEntries(const QString& engineRoot) {
         qCWarning(lcEngine) << "the emptied archive folder stays:" << top;
 }
 
+// Room for the unpacked ComfyUI portable: about three times its archive.
+constexpr qint64 extractionFactor = 3;
+
+qint64 bytesOnDisk(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
+}
+
+// What a download still has to write: nothing when the file counts as present, otherwise the
+// expected size less what its .tmp already holds.
+qint64 stillToWrite(const EngineDownload& download) {
+    const qint64 expected = download.expectedMb * 1'000'000;
+    if (bytesOnDisk(download.target) * 100 >= expected * 95)
+        return 0;
+    return std::max<qint64>(0, expected - bytesOnDisk(download.target + QStringLiteral(".tmp")));
+}
+
+// Gigabytes with one decimal, a tie going up.
+QString gigabytesOneDecimal(qint64 bytes) {
+    const qint64 tenths = (std::max<qint64>(0, bytes) + 50'000'000) / 100'000'000;
+    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
 void createFolder(const QString& path) {
     std::error_code error;
     std::filesystem::create_directories(fsPath(path), error);
@@ -104,12 +129,46 @@ QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const
     };
 }
 
+void EngineInstaller::checkFreeSpace() const {
+    // Everything still to be written, by the path it goes to.
+    QList<std::pair<QString, qint64>> needs;
+    if (!QFileInfo(m_location.installedSevenZip()).isFile())
+        needs.append({m_location.downloadFolder(),
+                      stillToWrite(EngineDownload{{}, 1, {}, downloadedExtractorPath(m_location)})});
+    if (!QFileInfo(m_location.comfyFolder()).isDir()) {
+        const EngineDownload archive = comfyArchiveDownload(m_location, m_sites);
+        needs.append({m_location.downloadFolder(), stillToWrite(archive)});
+        needs.append({m_location.engineRoot(), archive.expectedMb * 1'000'000 * extractionFactor});
+    }
+    for (const EngineDownload& model : engineModelDownloads(m_location, m_sites))
+        needs.append({m_location.engineRoot(), stillToWrite(model)});
+
+    // Two folders on one volume share its free space.
+    QMap<QString, std::pair<qint64, qint64>> volumes; // volume → (needed, free)
+    for (const auto& [path, bytes] : needs) {
+        const VolumeSpace space = m_location.freeSpace(path);
+        if (space.freeBytes < 0)
+            continue; // not known: the downloads themselves will tell
+        auto& [needed, free] = volumes[space.volume];
+        needed += bytes;
+        free = space.freeBytes;
+    }
+    for (auto it = volumes.cbegin(); it != volumes.cend(); ++it) {
+        const auto [needed, free] = it.value();
+        if (needed > free)
+            throw InstallError(
+                QStringLiteral("Không đủ chỗ trống trên ổ đĩa %1: cần khoảng %2 GB nhưng chỉ còn %3 GB "
+                               "trống. Hãy giải phóng chỗ trống rồi cài lại.")
+                    .arg(it.key(), gigabytesOneDecimal(needed), gigabytesOneDecimal(free)));
+    }
+}
+
 EngineInstaller::EngineInstaller(EngineLocation& location, BuildSettings sites, Millis downloadHeaderLimit)
     : m_location(location)
     , m_sites(std::move(sites))
     , m_downloadHeaderLimit(downloadHeaderLimit) {}
 
-QCoro::Task<> EngineInstaller::install(ProgressCallback progress) {
+QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallback transfer) {
     const auto report = [&progress](const QString& title, std::optional<double> fraction,
                                     const QString& message) {
         if (progress)
@@ -120,6 +179,8 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress) {
     const QString comfyFolder = m_location.comfyFolder();
 
     report(QStringLiteral("Chuẩn bị"), std::nullopt, QStringLiteral("Kiểm tra 7-Zip…"));
+    // Before anything is downloaded: a run that cannot fit should not fill the disk first.
+    checkFreeSpace();
     const QString sevenZip = co_await locateSevenZip(m_location, m_sites, downloader, progress);
 
     const EngineDownload archive = comfyArchiveDownload(m_location, m_sites);
@@ -148,7 +209,8 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress) {
 
     const QList<EngineDownload> models = engineModelDownloads(m_location, m_sites);
     for (const EngineDownload& model : models)
-        co_await downloader.download(model.url, model.target, model.label, model.expectedMb, progress);
+        co_await downloader.download(model.url, model.target, model.label, model.expectedMb, progress,
+                                     transfer);
 
     if (writeWorkflowFileIfAbsent(comfyFolder))
         report(QStringLiteral("Workflow"), 1.0, QStringLiteral("Workflow cài xong"));

@@ -34,9 +34,14 @@ public:
 
     // Reports every step through `progress`. Fails with the first error: an InstallError with its
     // Vietnamese sentence, or a file-system, network or process error passed on unchanged.
-    QCoro::Task<> install(ProgressCallback progress);
+    // `transfer` hears the bytes of every download as they come (for a speed line).
+    QCoro::Task<> install(ProgressCallback progress, TransferCallback transfer = {});
 
 private:
+    // Fails with an InstallError naming the gigabytes needed and free when what is still to be
+    // written does not fit on the volumes of the engine folder and the download folder.
+    void checkFreeSpace() const;
+
     EngineLocation& m_location;
     BuildSettings m_sites;
     Millis m_downloadHeaderLimit;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/free_space.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
@@ -23,6 +25,10 @@ public:
     // The installed 7-Zip: "C:\Program Files\7-Zip\7z.exe" on Windows, Debian's 7zip elsewhere.
     QString installedSevenZip() const { return m_installedSevenZip; }
 
+    // Free space on the volume of a path; the system's answer unless a test stands in for it.
+    VolumeSpace freeSpace(const QString& path) const { return m_freeSpace(path); }
+    void setFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
+
     // True when the ComfyUI folder and the main model file exist. Never fails.
     QCoro::Task<bool> isEngineInstalled();
     void clearEngineInstalledCache() { m_installed.reset(); }
@@ -31,6 +37,7 @@ private:
     QString m_programFolder;
     QString m_downloadFolder;
     QString m_installedSevenZip;
+    FreeSpaceProbe m_freeSpace = systemFreeSpace;
     std::optional<bool> m_installed;
 };
 

@@ -92,6 +92,7 @@ Q_DECLARE_METATYPE(FileTree)
 
 class TestEngineInstaller : public QObject {
     Q_OBJECT
+    inline static const QString s_missingSevenZip = QStringLiteral("/nonexistent/7z.exe");
     QString m_sevenZip;
     QByteArray m_portableArchive;
     QByteArray m_extractor = QByteArray(1'000'000, 'z'); // stands in for 7zr.exe
@@ -118,6 +119,10 @@ class TestEngineInstaller : public QObject {
         // A program folder whose path holds spaces: "-o<engineRoot>" must still arrive as one argument.
         s->location = std::make_unique<EngineLocation>(s->dir.filePath(QStringLiteral("Quilvo Desktop")),
                                                        s->downloads(), installedSevenZip);
+        // Whatever this machine has free, the installation here fits.
+        s->location->setFreeSpaceProbe([](const QString&) {
+            return VolumeSpace{QStringLiteral("/"), qint64(1) << 50};
+        });
         s->site.on("GET", "/a/7zr.exe", FakeResponse::file(m_extractor));
         s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
                    FakeResponse::file(m_portableArchive));
@@ -297,6 +302,61 @@ private slots:
         QCOMPARE(readAll(s->archivePath()), QByteArray("this is not a 7z archive"));
         QVERIFY(!QFileInfo::exists(s->location->comfyFolder()));
         QCOMPARE(recorder.steps().last(), QStringLiteral("Giải nén | Đang giải nén ComfyUI (~2 GB)…"));
+    }
+
+    // Before the first download: what is still to be written against each volume's free space.
+    void checksFreeSpaceFirst_data() {
+        QTest::addColumn<qint64>("engineFree"); // bytes free where the engine goes
+        QTest::addColumn<qint64>("downloadsFree");
+        QTest::addColumn<bool>("oneVolume");
+        QTest::addColumn<QString>("error");
+        // Still to write: the 1 MB extractor and the 2048 MB archive, whose .tmp already holds 400 MB,
+        // to the downloads; 6144 MB for the extraction and 27,390 MB of models to the engine.
+        QTest::newRow("fits") << qint64(40'000'000'000) << qint64(3'000'000'000) << false << QString();
+        QTest::newRow("engine volume short")
+            << qint64(33'000'000'000) << qint64(3'000'000'000) << false
+            << QStringLiteral(
+                   "Không đủ chỗ trống trên ổ đĩa /engine: cần khoảng 33.5 GB nhưng chỉ còn 33.0 GB trống. "
+                   "Hãy giải phóng chỗ trống rồi cài lại.");
+        QTest::newRow("downloads volume short")
+            << qint64(40'000'000'000) << qint64(1'500'000'000) << false
+            << QStringLiteral(
+                   "Không đủ chỗ trống trên ổ đĩa /downloads: cần khoảng 1.6 GB nhưng chỉ còn 1.5 GB trống. "
+                   "Hãy giải phóng chỗ trống rồi cài lại.");
+        QTest::newRow("one volume holds both")
+            << qint64(34'000'000'000) << qint64(34'000'000'000) << true
+            << QStringLiteral(
+                   "Không đủ chỗ trống trên ổ đĩa /: cần khoảng 35.2 GB nhưng chỉ còn 34.0 GB trống. "
+                   "Hãy giải phóng chỗ trống rồi cài lại.");
+    }
+
+    void checksFreeSpaceFirst() {
+        QFETCH(qint64, engineFree);
+        QFETCH(qint64, downloadsFree);
+        QFETCH(bool, oneVolume);
+        QFETCH(QString, error);
+        auto s = setup(s_missingSevenZip);
+        const QString downloads = s->downloads();
+        s->location->setFreeSpaceProbe([=](const QString& path) {
+            if (oneVolume)
+                return VolumeSpace{QStringLiteral("/"), engineFree};
+            return path.startsWith(downloads) ? VolumeSpace{QStringLiteral("/downloads"), downloadsFree}
+                                              : VolumeSpace{QStringLiteral("/engine"), engineFree};
+        });
+        writeFile(s->archivePath() + QStringLiteral(".tmp"));
+        QFile(s->archivePath() + QStringLiteral(".tmp")).resize(400'000'000);  // sparse
+        s->site.on("GET", "/a/7zr.exe", FakeResponse::text(404, "stop here")); // the run stops at once
+        Recorder recorder;
+        const auto outcome = settle(install(*s, recorder));
+        QVERIFY(outcome.errorAs<InstallError>());
+        if (error.isEmpty()) {
+            QCOMPARE(outcome.errorAs<InstallError>()->message(),
+                     QStringLiteral("Tải 7-Zip (nhẹ) lỗi (HTTP 404)"));
+        } else {
+            QCOMPARE(outcome.errorAs<InstallError>()->message(), error);
+            QVERIFY(s->site.requests().isEmpty()); // nothing downloaded
+            QCOMPARE(recorder.steps(), QStringList{"Chuẩn bị | Kiểm tra 7-Zip…"});
+        }
     }
 
     void archiveLayouts_data() {

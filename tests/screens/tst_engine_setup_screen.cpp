@@ -50,6 +50,9 @@ class TestEngineSetupScreen : public QObject {
         engine->location =
             std::make_unique<EngineLocation>(engine->dir.filePath(QStringLiteral("app")),
                                              engine->dir.filePath(QStringLiteral("tmp")), sevenZip);
+        engine->location->setFreeSpaceProbe([](const QString&) {
+            return VolumeSpace{QStringLiteral("/"), qint64(1) << 50};
+        });
         QDir().mkpath(engine->location->comfyFolder());
         const QList<EngineDownload> models = engineModelDownloads(*engine->location, engine->sites);
         for (const EngineDownload& model : models.mid(0, models.size() - 1)) {
