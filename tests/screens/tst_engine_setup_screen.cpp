@@ -7,6 +7,7 @@
 #include "fake_service.h"
 #include "screens/engine_setup/engine_setup_screen.h"
 #include "screens/engine_setup/engine_setup_state.h"
+#include "screens/engine_setup/transfer_rate.h"
 #include "test_context.h"
 
 #include <QLabel>
@@ -20,6 +21,12 @@ using namespace quilvo::test;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+// (ms, bytes received) samples of one file.
+using Samples = QList<std::pair<qint64, qint64>>;
+} // namespace
+Q_DECLARE_METATYPE(Samples)
 
 class TestEngineSetupScreen : public QObject {
     Q_OBJECT
@@ -114,6 +121,44 @@ private slots:
         QVERIFY(!state.error());
     }
 
+    void speedAndTimeLeft_data() {
+        QTest::addColumn<qint64>("total"); // -1: unknown
+        QTest::addColumn<Samples>("samples");
+        QTest::addColumn<QString>("line"); // empty: no line
+        QTest::newRow("steady 12.4 MB/s, 4 minutes left")
+            << qint64(3'000'000'000) << Samples{{0, 0}, {1000, 12'400'000}, {2000, 24'800'000}}
+            << "12.4 MB/s — còn khoảng 4 phút";
+        QTest::newRow("nothing in the first second")
+            << qint64(3'000'000'000) << Samples{{0, 0}, {900, 12'000'000}} << QString();
+        QTest::newRow("unknown size") << qint64(-1) << Samples{{0, 0}, {2000, 24'000'000}} << QString();
+        QTest::newRow("stalled") << qint64(3'000'000'000) << Samples{{0, 5}, {3000, 5}} << QString();
+        QTest::newRow("a burst is smoothed over the window")
+            << qint64(100'000'000) << Samples{{0, 0},
+                                              {1000, 1'000'000},
+                                              {2000, 2'000'000},
+                                              {3000, 3'000'000},
+                                              {4000, 4'000'000},
+                                              {5000, 15'000'000}}
+            << "3.0 MB/s — còn khoảng 29 giây";
+        QTest::newRow("the window moves on")
+            << qint64(100'000'000) << Samples{{0, 0}, {6000, 1'000}, {12000, 61'000'000}}
+            << "10.2 MB/s — còn khoảng 4 giây";
+        QTest::newRow("slow: KB/s and hours") << qint64(18'400'000'000) << Samples{{0, 0}, {2000, 1'700'000}}
+                                              << "850 KB/s — còn khoảng 6 giờ 1 phút";
+        QTest::newRow("a new file starts over")
+            << qint64(1'000'000'000) << Samples{{0, 0}, {5000, 900'000'000}, {5500, 1'000}} << QString();
+    }
+
+    void speedAndTimeLeft() {
+        QFETCH(qint64, total);
+        QFETCH(Samples, samples);
+        QFETCH(QString, line);
+        TransferRate rate;
+        for (const auto& [ms, bytes] : samples)
+            rate.sample(QStringLiteral("F"), bytes, total, ms);
+        QCOMPARE(rate.line(samples.last().first).value_or(QString()), line);
+    }
+
     void showsTheGpuVerdict_data() {
         QTest::addColumn<QByteArray>("program");
         QTest::addColumn<QString>("line");
@@ -179,6 +224,8 @@ private slots:
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->maximum(), 1000); // determinate
         QCOMPARE(bar->value(), 1000);
+        QVERIFY(!screen->rateLine()); // no speed before a file has run for a second
+        QVERIFY(!screen->findChild<QLabel*>("rateLine")->isVisible());
 
         QTRY_VERIFY_WITH_TIMEOUT(screen->state().done(), 4000);
         QVERIFY(!bar->isVisible());

@@ -30,10 +30,13 @@ constexpr int barSteps = 1000;
 
 // The installer lives in this frame, not in the screen: a run outlives a screen that goes away.
 QCoro::Task<> runInstaller(EngineLocation& location, BuildSettings sites, Millis headerLimit,
-                           ProgressCallback progress) {
+                           ProgressCallback progress, TransferCallback transfer) {
     EngineInstaller installer(location, std::move(sites), headerLimit);
-    co_await installer.install(std::move(progress));
+    co_await installer.install(std::move(progress), std::move(transfer));
 }
+
+// The speed line changes at most this often: a figure that changes faster cannot be read.
+constexpr qint64 rateRedrawMs = 500;
 
 } // namespace
 
@@ -101,6 +104,10 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     m_message->setObjectName(QStringLiteral("stepMessage"));
     setTextColor(m_message, colors::secondaryText);
     progressRows->addWidget(m_message);
+    m_rateLine = plainLabel(QString(), themeFont(12), m_progress);
+    m_rateLine->setObjectName(QStringLiteral("rateLine"));
+    setTextColor(m_rateLine, colors::hint);
+    progressRows->addWidget(m_rateLine);
     rows->addWidget(m_progress);
 
     m_finished = new QWidget(column);
@@ -149,6 +156,7 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new Backdrop(centredScrollColumn(column), this));
 
+    m_clock.start();
     render();
     runDetached(probeGpu(), lcScreens(), {});
 }
@@ -186,16 +194,19 @@ void EngineSetupScreen::install() {
 
 QCoro::Task<> EngineSetupScreen::runInstall() {
     QPointer<EngineSetupScreen> self = this;
+    // Reports that come after the screen has gone are dropped.
     ProgressCallback progress = [self](const QString& title, std::optional<double> fraction,
                                        const QString& message) {
-        if (!self)
-            return; // the screen is gone: nobody to tell
-        self->m_state.report(title, fraction, message);
-        self->render();
+        if (self)
+            self->onReport(title, fraction, message);
+    };
+    TransferCallback transfer = [self](const QString& label, qint64 received, qint64 total) {
+        if (self)
+            self->onTransfer(label, received, total);
     };
     std::optional<QString> failure;
     try {
-        co_await runInstaller(m_location, m_sites, m_timings.engineDownloadHeaders, progress);
+        co_await runInstaller(m_location, m_sites, m_timings.engineDownloadHeaders, progress, transfer);
     } catch (const std::exception& error) {
         // An InstallError's text is its Vietnamese sentence; any other error names its cause.
         failure = QString::fromStdString(error.what());
@@ -204,12 +215,39 @@ QCoro::Task<> EngineSetupScreen::runInstall() {
     }
     if (!self)
         co_return;
+    m_rate.reset();
+    m_rateText.reset();
     if (failure) {
         qCWarning(lcScreens) << "engine installation failed:" << *failure;
         m_state.fail(*failure);
     } else {
         m_state.finish();
     }
+    render();
+}
+
+void EngineSetupScreen::onReport(const QString& title, std::optional<double> fraction,
+                                 const QString& message) {
+    m_state.report(title, fraction, message);
+    // A step that is not a download, or the end of one: no speed to speak of.
+    if (!fraction || message.endsWith(QStringLiteral(" xong")) ||
+        message.endsWith(QStringLiteral(" bỏ qua"))) {
+        m_rate.reset();
+        m_rateText.reset();
+    }
+    render();
+}
+
+void EngineSetupScreen::onTransfer(const QString& label, qint64 received, qint64 total) {
+    const qint64 now = m_clock.elapsed();
+    m_rate.sample(label, received, total, now);
+    if (m_rateDrawnMs >= 0 && now - m_rateDrawnMs < rateRedrawMs)
+        return;
+    m_rateDrawnMs = now;
+    const std::optional<QString> text = m_rate.line(now);
+    if (text == m_rateText)
+        return;
+    m_rateText = text;
     render();
 }
 
@@ -225,6 +263,8 @@ void EngineSetupScreen::render() {
     m_progress->setVisible(m_state.installing());
     m_stepTitle->setText(m_state.stepTitle());
     m_message->setText(m_state.message());
+    m_rateLine->setText(m_rateText.value_or(QString()));
+    m_rateLine->setVisible(m_rateText.has_value());
     if (const std::optional<double> fraction = m_state.fraction()) {
         m_bar->setRange(0, barSteps);
         m_bar->setValue(int(std::lround(std::clamp(*fraction, 0.0, 1.0) * barSteps)));

@@ -3,8 +3,10 @@
 #include "core/build_settings.h"
 #include "core/timings.h"
 #include "screens/engine_setup/engine_setup_state.h"
+#include "screens/engine_setup/transfer_rate.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 
@@ -26,6 +28,8 @@ public:
                       std::function<void()> onFinished, QWidget* parent = nullptr);
 
     const EngineSetupState& state() const { return m_state; }
+    // The speed and time-left line under the progress message, when one is shown.
+    std::optional<QString> rateLine() const { return m_rateText; }
     // The install button's action: nothing unless the GPU qualifies and nothing runs yet.
     void install();
 
@@ -33,6 +37,8 @@ private:
     QCoro::Task<> probeGpu();
     QCoro::Task<> runInstall();
     void render();
+    void onReport(const QString& title, std::optional<double> fraction, const QString& message);
+    void onTransfer(const QString& label, qint64 received, qint64 total);
     QWidget* informationRow(QLabel*& icon, const QString& text);
 
     EngineLocation& m_location;
@@ -40,6 +46,10 @@ private:
     Timings m_timings;
     std::function<void()> m_onFinished;
     EngineSetupState m_state;
+    TransferRate m_rate;
+    QElapsedTimer m_clock;
+    qint64 m_rateDrawnMs = -1;
+    std::optional<QString> m_rateText;
 
     QLabel* m_gpuIcon = nullptr;
     QLabel* m_gpuLine = nullptr;
@@ -48,6 +58,7 @@ private:
     QLabel* m_stepTitle = nullptr;
     QProgressBar* m_bar = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_rateLine = nullptr;
     QWidget* m_finished = nullptr;
     QPushButton* m_installButton = nullptr;
     QPushButton* m_startButton = nullptr;
