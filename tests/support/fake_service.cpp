@@ -169,7 +169,13 @@ void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     if (response.closeMidBody) {
         socket->write(out + response.body.left(response.body.size() / 2));
         socket->flush();
-        socket->disconnectFromHost();
+        // Close a moment later: the half sent has time to reach the client before the cut, as
+        // when a connection drops in the middle of a long body.
+        QPointer<QTcpSocket> later = socket;
+        QTimer::singleShot(100, this, [later] {
+            if (later)
+                later->disconnectFromHost();
+        });
         return;
     }
     socket->write(out + response.body);
