@@ -5,7 +5,8 @@
 // Makes a file of N MB (default 2048), serves it from a child process on 127.0.0.1, downloads it
 // once with `curl -o` and once with FileDownloader into a real folder, and prints on its last line
 // the throughput as a ratio to curl's, the peak growth of resident memory while downloading, the
-// number of progress reports and the longest the main thread went without running its timers.
+// number of progress reports, the longest the main thread went without running its timers, and
+// the bytes that crossed the wire for a download whose connection dropped at half and was resumed.
 
 #include "engine/file_downloader.h"
 #include "file_server.h"
@@ -117,6 +118,19 @@ std::optional<double> measureCurl(const QUrl& url, const QString& target, QStrin
     return clock.nsecsElapsed() / 1e9;
 }
 
+// Starts the file server in a child process; the address of the file, or an empty one.
+QUrl startServer(QProcess& server, const QString& source, bool dropAtHalf) {
+    QStringList arguments{QStringLiteral("--serve"), source};
+    if (dropAtHalf)
+        arguments << QStringLiteral("--drop-at-half");
+    server.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!server.waitForReadyRead(10'000)) {
+        std::fprintf(stderr, "the file server did not start\n");
+        return {};
+    }
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/file.bin").arg(server.readLine().trimmed().toInt()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,10 +143,13 @@ int main(int argc, char** argv) {
         {QStringLiteral("folder"), QStringLiteral("Where the files go."), QStringLiteral("DIR")});
     parser.addOption(
         {QStringLiteral("serve"), QStringLiteral("(internal) serve this file."), QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("drop-at-half"), QStringLiteral("(internal) cut the first answer at half.")});
     parser.process(app);
 
     if (parser.isSet(QStringLiteral("serve")))
-        return quilvo::bench::serveFile(parser.value(QStringLiteral("serve")));
+        return quilvo::bench::serveFile(parser.value(QStringLiteral("serve")),
+                                        parser.isSet(QStringLiteral("drop-at-half")));
 
     QTemporaryDir work(
         parser.isSet(QStringLiteral("folder"))
@@ -148,12 +165,9 @@ int main(int argc, char** argv) {
     }
 
     QProcess server;
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), source});
-    if (!server.waitForReadyRead(10'000)) {
-        std::fprintf(stderr, "the file server did not start\n");
+    const QUrl url = startServer(server, source, false);
+    if (url.isEmpty())
         return 1;
-    }
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/file.bin").arg(server.readLine().trimmed().toInt()));
 
     // Each client twice, taking its better run, each from a disk with nothing left to write back.
     QString failure;
@@ -192,11 +206,31 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The connection dropped at half, then a second run: only the rest should cross the wire again.
+    QFile::remove(ourTarget);
+    QProcess dropping;
+    const QUrl droppingUrl = startServer(dropping, source, true);
+    if (droppingUrl.isEmpty())
+        return 1;
+    const Run cut = measureDownloader(droppingUrl, ourTarget);
+    const Run resumed = measureDownloader(droppingUrl, ourTarget);
+    dropping.kill();
+    dropping.waitForFinished();
+    qint64 overWire = 0;
+    for (const QByteArray& line : dropping.readAllStandardOutput().split('\n'))
+        if (line.startsWith("sent "))
+            overWire += line.mid(5).toLongLong();
+    if (cut.failure.isEmpty() || !resumed.failure.isEmpty() || QFileInfo(ourTarget).size() != bytes) {
+        std::fprintf(stderr, "the interrupted download did not end whole: %s\n", qPrintable(resumed.failure));
+        return 1;
+    }
+
     std::printf("curl: %.2f s (%.0f MB/s); FileDownloader: %.2f s (%.0f MB/s)\n", *curlSeconds,
                 bytes / 1e6 / *curlSeconds, ours->seconds, bytes / 1e6 / ours->seconds);
     std::printf(
         "throughput %.2f x curl, memory growth %.1f MiB, progress reports %d, longest main-thread block "
-        "%.1f ms\n",
-        *curlSeconds / ours->seconds, ours->memoryGrowthMb, ours->reports, ours->longestBlockMs);
+        "%.1f ms, bytes over the wire with a drop at half %.4f x the file\n",
+        *curlSeconds / ours->seconds, ours->memoryGrowthMb, ours->reports, ours->longestBlockMs,
+        double(overWire) / double(bytes));
     return 0;
 }
