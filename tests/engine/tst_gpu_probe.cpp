@@ -65,11 +65,14 @@ private slots:
         QCOMPARE(
             *settle(GpuProbe(m_dir.filePath(QStringLiteral("missing")), 5000ms).queryTotalMemoryMb()).value,
             std::nullopt);
-        const QString slow = script(QStringLiteral("slow"), "sleep 3; echo 8192");
+        // It leaves a mark when it ends, so the test can wait for the abandoned run to finish.
+        const QString slow = script(QStringLiteral("slow"), "sleep 3; touch \"$0.ended\"; echo 8192");
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(*settle(GpuProbe(slow, 200ms).queryTotalMemoryMb()).value, std::nullopt);
         QVERIFY(clock.elapsed() < 2500); // given up at the limit, not at the program's end
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(slow + QStringLiteral(".ended")), 6000);
+        QTest::qWait(200); // the abandoned run collects the program's end and lets go of it
     }
 
     void theLineOnTheScreen_data() {

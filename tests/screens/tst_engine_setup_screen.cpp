@@ -170,7 +170,9 @@ private slots:
                                   << "GPU của bạn: 24.0 GB VRAM — đạt yêu cầu" << true;
         QTest::newRow("text") << QByteArray("echo 'No devices were found'") << notFound << false;
         QTest::newRow("exit 9") << QByteArray("echo 8192; exit 9") << notFound << false;
-        QTest::newRow("past the limit") << QByteArray("sleep 5; echo 8192") << notFound << false;
+        // It leaves a mark when it ends, so the test can wait for the abandoned run to finish.
+        QTest::newRow("past the limit")
+            << QByteArray("sleep 3; touch \"$0.ended\"; echo 8192") << notFound << false;
     }
 
     void showsTheGpuVerdict() {
@@ -198,6 +200,14 @@ private slots:
         if (!ok) {
             QTest::keyClick(button(screen.get(), "skipButton"), Qt::Key_Space);
             QCOMPARE(m_finished, 1);
+        }
+        const QString ended = m_bin.filePath(QStringLiteral("nvidia-smi.ended"));
+        if (program.contains("ended")) {
+            // The verdict did not wait for the program; the program still ends on its own.
+            QVERIFY(!QFile::exists(ended));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ended), 6000);
+            QTest::qWait(200);
+            QFile::remove(ended);
         }
     }
 
