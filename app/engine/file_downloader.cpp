@@ -1,6 +1,7 @@
 #include "engine/file_downloader.h"
 
 #include "core/body_length.h"
+#include "engine/background_writer.h"
 #include "engine/download_progress.h"
 #include "engine/download_resume.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 // Read a megabyte at a time: Qt buffers no more than that, so memory stays flat for any size.
 constexpr qint64 chunkBytes = 1024 * 1024;
+// What may wait in memory for the disk.
+constexpr qint64 queuedBytes = 8 * chunkBytes;
 
 [[noreturn]] void fail(const QString& reason) {
     throw std::runtime_error(reason.toStdString());
@@ -171,13 +174,13 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         break;
     }
 
-    QFile temporary(temporaryPath);
+    auto file = std::make_unique<QFile>(temporaryPath);
     // From zero the file is emptied, never appended to; only the rest of the same file is appended.
     const QIODevice::OpenMode mode =
         offset > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!temporary.open(mode)) {
+    if (!file->open(mode)) {
         reply->abort();
-        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, temporary.errorString()));
+        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, file->errorString()));
     }
     if (offset == 0) {
         const QByteArray validator =
@@ -186,38 +189,48 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
             !writeResumePoint(temporaryPath, ResumePoint{validator, declaredLength}))
             forgetResumePoint(temporaryPath); // this attempt cannot be resumed later
     }
+    // The disk is written on a thread of its own; at most a few megabytes wait for it.
+    BackgroundWriter writer(std::move(file), queuedBytes);
 
     DownloadProgress tracker(label, total);
     qint64 received = offset;
     qint64 receivedNow = 0; // in this exchange
-    QString writeError;
+    bool writeFailed = false;
+    const qint64 knownTotal = declaredLength >= 0 || offset > 0 ? total : -1;
     if (transfer)
-        transfer(label, received, declaredLength >= 0 || offset > 0 ? total : -1);
-    // One buffer for every chunk: nothing is allocated per megabyte.
-    QByteArray chunk(chunkBytes, Qt::Uninitialized);
+        transfer(label, received, knownTotal);
+    // Hands over what has arrived until the writer is full; readyRead or drained() call again.
     const auto drain = [&] {
-        while (writeError.isEmpty() && reply->bytesAvailable() > 0) {
-            const qint64 size = reply->read(chunk.data(), chunkBytes);
-            if (size <= 0)
-                return;
-            if (temporary.write(chunk.constData(), size) != size || !temporary.flush()) {
-                writeError = temporary.errorString();
+        while (!writeFailed && reply->bytesAvailable() > 0 && !writer.full()) {
+            if (!writer.error().isEmpty()) {
+                writeFailed = true;
                 reply->abort();
                 return;
             }
-            received += size;
-            receivedNow += size;
+            QByteArray chunk = reply->read(chunkBytes);
+            if (chunk.isEmpty())
+                return;
+            received += chunk.size();
+            receivedNow += chunk.size();
+            writer.write(std::move(chunk));
             if (transfer)
-                transfer(label, received, declaredLength >= 0 || offset > 0 ? total : -1);
+                transfer(label, received, knownTotal);
             if (const auto line = tracker.advance(received))
                 report(label, line->fraction, line->message);
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
+    QObject::connect(&writer, &BackgroundWriter::drained, reply.get(), drain);
     drain();
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
-    drain();
+    // What is still buffered after the end, as fast as the disk takes it.
+    while (!writeFailed && reply->bytesAvailable() > 0) {
+        if (writer.full())
+            co_await qCoro(&writer, &BackgroundWriter::drained);
+        drain();
+    }
+    const QString writeError = co_await writer.finish();
 
     if (!writeError.isEmpty())
         throw InstallError(QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
@@ -228,7 +241,6 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     if (bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), receivedNow))
         throw InstallError(
             QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại").arg(label));
-    temporary.close();
     moveIntoPlace(temporaryPath, targetPath);
     forgetResumePoint(temporaryPath);
     report(label, 1.0, label + QStringLiteral(" xong"));

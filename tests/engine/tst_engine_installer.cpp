@@ -8,6 +8,7 @@
 #include "engine/seven_zip_locator.h"
 #include "engine/workflow_file.h"
 #include "fake_service.h"
+#include "progress_recorder.h"
 #include "test_context.h"
 
 #include <QCryptographicHash>
@@ -23,40 +24,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using FileTree = QMap<QString, QByteArray>; // relative path → content
-
-struct Report {
-    QString title;
-    std::optional<double> fraction;
-    QString message;
-};
-
-struct Recorder {
-    QList<Report> reports;
-    ProgressCallback callback() {
-        return [this](const QString& title, std::optional<double> fraction, const QString& message) {
-            reports.append({title, fraction, message});
-        };
-    }
-    QStringList lines() const { // "title | message"
-        QStringList out;
-        for (const Report& r : reports)
-            out << r.title + QStringLiteral(" | ") + r.message;
-        return out;
-    }
-    // Every line but the downloaders' percentages.
-    QStringList steps() const {
-        QStringList out;
-        for (const QString& line : lines())
-            if (!line.contains(QLatin1Char('%')))
-                out << line;
-        return out;
-    }
-};
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QByteArray sha256(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -77,7 +44,7 @@ QByteArray sevenZipArchive(const QString& sevenZip, const FileTree& files) {
     zip.start(sevenZip, QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), archive} + tops);
     if (!zip.waitForFinished(60'000) || zip.exitCode() != 0)
         return {};
-    return readAll(archive);
+    return fileContent(archive);
 }
 
 const FileTree portableLayout{
@@ -136,7 +103,7 @@ class TestEngineInstaller : public QObject {
     }
 
     // The installer lives as long as its run.
-    static QCoro::Task<> install(Setup& s, Recorder& recorder) {
+    static QCoro::Task<> install(Setup& s, ProgressRecorder& recorder) {
         EngineInstaller installer(*s.location, s.sites, 2s);
         co_await installer.install(recorder.callback());
     }
@@ -188,7 +155,7 @@ private slots:
         if (!present.isEmpty())
             writeFile(downloaded, present);
 
-        Recorder recorder;
+        ProgressRecorder recorder;
         const auto outcome =
             settle(locateSevenZip(*s->location, s->sites, FileDownloader(2s), recorder.callback()));
         QCOMPARE(recorder.steps(), lines);
@@ -206,7 +173,7 @@ private slots:
     void installsEverythingThenSkipsEverything() {
         auto s = setup(m_sevenZip);
         QVERIFY(!settle(s->location->isEngineInstalled()).value.value()); // cached as "not installed"
-        Recorder first;
+        ProgressRecorder first;
         const auto outcome = settle(install(*s, first));
         QVERIFY2(outcome.ok(), outcome.error ? "failed" : "");
 
@@ -230,18 +197,18 @@ private slots:
 
         // The archive's top folder was lifted into the engine root and is gone.
         const QString root = s->location->engineRoot();
-        QCOMPARE(readAll(root + QStringLiteral("/ComfyUI/main.py")), QByteArray("print('comfy')\n"));
-        QCOMPARE(readAll(root + QStringLiteral("/python_embeded/python.exe")), QByteArray("python"));
-        QCOMPARE(readAll(root + QStringLiteral("/run_nvidia_gpu.bat")), QByteArray("run"));
+        QCOMPARE(fileContent(root + QStringLiteral("/ComfyUI/main.py")), QByteArray("print('comfy')\n"));
+        QCOMPARE(fileContent(root + QStringLiteral("/python_embeded/python.exe")), QByteArray("python"));
+        QCOMPARE(fileContent(root + QStringLiteral("/run_nvidia_gpu.bat")), QByteArray("run"));
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/ComfyUI_windows_portable")));
         QVERIFY(!QFileInfo::exists(s->archivePath()));
         for (const char* folder : {"models/diffusion_models", "models/text_encoders", "models/vae",
                                    "models/clip_vision", "models/loras", "user/default/workflows"})
             QVERIFY(QFileInfo(s->location->comfyFolder() + QLatin1Char('/') + QLatin1String(folder)).isDir());
         for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites))
-            QCOMPARE(readAll(model.target), s->models.value(model.label));
+            QCOMPARE(fileContent(model.target), s->models.value(model.label));
         const QString workflow = workflowFilePath(s->location->comfyFolder());
-        QCOMPARE(readAll(workflow), workflowFileContent());
+        QCOMPARE(fileContent(workflow), workflowFileContent());
         QVERIFY(settle(s->location->isEngineInstalled()).value.value()); // the cache was emptied
 
         // Second run: every model as large as expected (sparse), the workflow changed by the user.
@@ -251,7 +218,7 @@ private slots:
         }
         writeFile(workflow, "{\"mine\": true}");
         s->site.clearRequests();
-        Recorder second;
+        ProgressRecorder second;
         QVERIFY(settle(install(*s, second)).ok());
         QStringList skipped{"Chuẩn bị | Kiểm tra 7-Zip…", "ComfyUI | ComfyUI đã có — bỏ qua"};
         for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites))
@@ -259,7 +226,7 @@ private slots:
         skipped << "Xong | Engine local đã sẵn sàng!";
         QCOMPARE(second.lines(), skipped);
         QVERIFY(s->site.requests().isEmpty());
-        QCOMPARE(readAll(workflow), QByteArray("{\"mine\": true}"));
+        QCOMPARE(fileContent(workflow), QByteArray("{\"mine\": true}"));
     }
 
     void anInterruptedRunIsFinishedByTheNext() {
@@ -269,7 +236,7 @@ private slots:
         FakeResponse cut = FakeResponse::file(s->models.value(main.label));
         cut.closeMidBody = true;
         s->site.on("GET", main.url.path().toUtf8(), cut);
-        Recorder first;
+        ProgressRecorder first;
         const auto failed = settle(install(*s, first));
         QVERIFY(!failed.ok());
         QVERIFY(!first.steps().contains("Xong | Engine local đã sẵn sàng!"));
@@ -278,10 +245,10 @@ private slots:
         QVERIFY(!settle(s->location->isEngineInstalled()).value.value());
 
         s->site.on("GET", main.url.path().toUtf8(), FakeResponse::file(s->models.value(main.label)));
-        Recorder second;
+        ProgressRecorder second;
         QVERIFY(settle(install(*s, second)).ok());
         QVERIFY(second.steps().contains("ComfyUI | ComfyUI đã có — bỏ qua"));
-        QCOMPARE(readAll(main.target), s->models.value(main.label));
+        QCOMPARE(fileContent(main.target), s->models.value(main.label));
         QVERIFY(!QFileInfo::exists(main.target + QStringLiteral(".tmp")));
         QCOMPARE(s->site.count("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8()), 1);
         // Not cached as missing from the first run: the completed run emptied the cache.
@@ -292,14 +259,14 @@ private slots:
         auto s = setup(m_sevenZip);
         s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
                    FakeResponse::file("this is not a 7z archive"));
-        Recorder recorder;
+        ProgressRecorder recorder;
         const auto outcome = settle(install(*s, recorder));
         QVERIFY(outcome.errorAs<InstallError>());
         const QString message = outcome.errorAs<InstallError>()->message();
         QVERIFY2(message.startsWith(QStringLiteral("Giải nén ComfyUI lỗi: ")) &&
                      message.size() > QStringLiteral("Giải nén ComfyUI lỗi: ").size(),
                  qPrintable(message)); // 7-Zip's own words follow
-        QCOMPARE(readAll(s->archivePath()), QByteArray("this is not a 7z archive"));
+        QCOMPARE(fileContent(s->archivePath()), QByteArray("this is not a 7z archive"));
         QVERIFY(!QFileInfo::exists(s->location->comfyFolder()));
         QCOMPARE(recorder.steps().last(), QStringLiteral("Giải nén | Đang giải nén ComfyUI (~2 GB)…"));
     }
@@ -346,7 +313,7 @@ private slots:
         writeFile(s->archivePath() + QStringLiteral(".tmp"));
         QFile(s->archivePath() + QStringLiteral(".tmp")).resize(400'000'000);  // sparse
         s->site.on("GET", "/a/7zr.exe", FakeResponse::text(404, "stop here")); // the run stops at once
-        Recorder recorder;
+        ProgressRecorder recorder;
         const auto outcome = settle(install(*s, recorder));
         QVERIFY(outcome.errorAs<InstallError>());
         if (error.isEmpty()) {
@@ -380,14 +347,14 @@ private slots:
             s->location->engineRoot() + QLatin1Char('/') + alreadyThere + QStringLiteral("/keep.txt");
         if (!alreadyThere.isEmpty())
             writeFile(keep, "mine");
-        Recorder recorder;
+        ProgressRecorder recorder;
         const auto outcome = settle(install(*s, recorder));
         QCOMPARE(outcome.ok(), succeeds);
         if (succeeds) {
-            QCOMPARE(readAll(s->location->comfyFolder() + QStringLiteral("/main.py")), QByteArray("m"));
+            QCOMPARE(fileContent(s->location->comfyFolder() + QStringLiteral("/main.py")), QByteArray("m"));
         } else {
             QVERIFY(!outcome.errorAs<InstallError>()); // the file system's own error
-            QCOMPARE(readAll(keep), QByteArray("mine"));
+            QCOMPARE(fileContent(keep), QByteArray("mine"));
             QVERIFY(QFileInfo::exists(s->archivePath())); // kept for the next run
         }
     }

@@ -6,6 +6,7 @@
 #include "engine/download_resume.h"
 #include "engine/file_downloader.h"
 #include "fake_service.h"
+#include "progress_recorder.h"
 #include "test_context.h"
 
 #include <QCryptographicHash>
@@ -21,38 +22,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Report {
-    QString title;
-    std::optional<double> fraction;
-    QString message;
-};
-
-struct Recorder {
-    QList<Report> reports;
-    ProgressCallback callback() {
-        return [this](const QString& title, std::optional<double> fraction, const QString& message) {
-            reports.append({title, fraction, message});
-        };
-    }
-    QStringList messages() const {
-        QStringList out;
-        for (const Report& r : reports)
-            out << r.message;
-        return out;
-    }
-};
-
 QByteArray randomBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator generator(size);
     for (char& c : bytes)
         c = char(generator.generate() & 0xff);
     return bytes;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -145,13 +120,13 @@ private slots:
         const QString path = target(declared ? QStringLiteral("a.bin") : QStringLiteral("b.bin"));
         writeFile(path + QStringLiteral(".tmp"), randomBytes(5'000'000)); // an earlier attempt's leftovers
 
-        Recorder recorder;
+        ProgressRecorder recorder;
         // Expected 200 MB: without a declared length the lines count against it, and the first
         // chunk (at most a megabyte) is under 1 % of it, so a 0 % line always comes.
         const auto outcome = settle(FileDownloader(2s).download(url("/file.bin"), path, QStringLiteral("Tệp"),
                                                                 200, recorder.callback()));
         QVERIFY(outcome.ok());
-        QCOMPARE(readAll(path), body); // emptied first, never appended to
+        QCOMPARE(fileContent(path), body); // emptied first, never appended to
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
         QCOMPARE(recorder.reports.last().message, QStringLiteral("Tệp xong"));
         QCOMPARE(recorder.reports.last().fraction, std::optional<double>(1.0));
@@ -185,7 +160,7 @@ private slots:
         m_site.on("GET", "/7zr.exe", FakeResponse::file("fresh"));
         const QString path = target(QStringLiteral("skip-%1").arg(present));
         writeFile(path, QByteArray(present, 'x'));
-        Recorder recorder;
+        ProgressRecorder recorder;
         const auto outcome = settle(FileDownloader(2s).download(
             url("/7zr.exe"), path, QStringLiteral("7-Zip (nhẹ)"), 1, recorder.callback()));
         QVERIFY(outcome.ok());
@@ -198,7 +173,7 @@ private slots:
     void emptyDeclaredBodyStillArrives() {
         m_site.on("GET", "/empty", FakeResponse::file({}));
         const QString path = target(QStringLiteral("empty"));
-        Recorder recorder;
+        ProgressRecorder recorder;
         QVERIFY(settle(FileDownloader(2s).download(url("/empty"), path, QStringLiteral("E"), 5,
                                                    recorder.callback()))
                     .ok());
@@ -219,7 +194,7 @@ private slots:
         });
         const QString five = target(QStringLiteral("five"));
         QVERIFY(settle(FileDownloader(2s).download(url("/hop/5"), five, QStringLiteral("R"), 1, {})).ok());
-        QCOMPARE(readAll(five), QByteArray("arrived"));
+        QCOMPARE(fileContent(five), QByteArray("arrived"));
 
         const QString six = target(QStringLiteral("six"));
         const auto outcome =
@@ -269,7 +244,7 @@ private slots:
             QVERIFY(outcome.errorAs<InstallError>());
             QCOMPARE(outcome.errorAs<InstallError>()->message(), error);
         }
-        QCOMPARE(readAll(path), QByteArray("an older, smaller copy"));
+        QCOMPARE(fileContent(path), QByteArray("an older, smaller copy"));
         QCOMPARE(QFile::exists(path + QStringLiteral(".tmp")), temporaryKept);
     }
 
@@ -354,7 +329,7 @@ private slots:
         QVERIFY(kept > 0 && kept <= original.size() / 2);
         QCOMPARE(QFile::exists(resumeFilePath(path + QStringLiteral(".tmp"))), asksForTheRest);
 
-        Recorder recorder;
+        ProgressRecorder recorder;
         QVERIFY(settle(FileDownloader(2s).download(url("/big.bin"), path, QStringLiteral("Mô hình"), 3,
                                                    recorder.callback()))
                     .ok());
@@ -364,7 +339,7 @@ private slots:
                  asksForTheRest ? "bytes=" + QByteArray::number(kept) + '-' : QByteArray());
         QCOMPARE(second.header("If-Range"), asksForTheRest ? validator : QByteArray());
         const QByteArray expected = answer == SecondAnswer::changed && asksForTheRest ? changed : original;
-        QCOMPARE(digest(readAll(path)), digest(expected));
+        QCOMPARE(digest(fileContent(path)), digest(expected));
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
         QVERIFY(!QFile::exists(resumeFilePath(path + QStringLiteral(".tmp"))));
         if (answer == SecondAnswer::rest && asksForTheRest) {
@@ -414,7 +389,7 @@ private slots:
         QVERIFY2(outcome.errorAs<InstallError>()->message().startsWith(
                      QStringLiteral("Không ghi được VAE vào ổ đĩa")),
                  qPrintable(outcome.errorAs<InstallError>()->message()));
-        QCOMPARE(readAll(path), QByteArray("the copy from before"));
+        QCOMPARE(fileContent(path), QByteArray("the copy from before"));
         QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).size() > 0);
     }
 

@@ -1,0 +1,96 @@
+#include "engine/background_writer.h"
+
+#include <QCoro/QCoroFuture>
+
+namespace quilvo {
+
+BackgroundWriter::BackgroundWriter(std::unique_ptr<QFile> file, qint64 maxQueued)
+    : m_file(std::move(file))
+    , m_maxQueued(maxQueued) {
+    m_closed.start();
+    m_thread = std::thread([this] { run(); });
+}
+
+BackgroundWriter::~BackgroundWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool BackgroundWriter::full() const {
+    std::lock_guard lock(m_mutex);
+    if (m_queued < m_maxQueued)
+        return false;
+    m_waiting = true;
+    return true;
+}
+
+void BackgroundWriter::write(QByteArray chunk) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_queued += chunk.size();
+        m_queue.push_back(std::move(chunk));
+    }
+    m_wake.notify_one();
+}
+
+QString BackgroundWriter::error() const {
+    std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+QCoro::Task<QString> BackgroundWriter::finish() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_one();
+    QFuture<void> closed = m_closed.future();
+    co_await closed;
+    co_return error();
+}
+
+void BackgroundWriter::run() {
+    for (;;) {
+        QByteArray chunk;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+            if (m_queue.empty())
+                break; // closing, and everything is written
+            chunk = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        bool failed = false;
+        {
+            std::lock_guard lock(m_mutex);
+            failed = !m_error.isEmpty();
+        }
+        // After an error the rest is dropped: the download is failing anyway.
+        if (!failed && (m_file->write(chunk) != chunk.size() || !m_file->flush())) {
+            std::lock_guard lock(m_mutex);
+            m_error = m_file->errorString();
+        }
+        bool roomAgain = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queued -= chunk.size();
+            // Half empty (or failed): wake whoever stopped handing over chunks.
+            if (m_waiting && (m_queued < m_maxQueued / 2 || !m_error.isEmpty())) {
+                m_waiting = false;
+                roomAgain = true;
+            }
+        }
+        if (roomAgain)
+            QMetaObject::invokeMethod(
+                this, [this] { emit drained(); }, Qt::QueuedConnection);
+    }
+    m_file->close();
+    m_closed.finish();
+}
+
+} // namespace quilvo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QObject>
+#include <QPromise>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace quilvo {
+
+// Writes chunks to an open file on a thread of its own, so that a disk that stalls (a full page
+// cache being flushed, a slow drive) never holds up the thread that draws. At most `maxQueued`
+// bytes wait in memory: the caller stops handing over chunks while full() and resumes on drained().
+class BackgroundWriter : public QObject {
+    Q_OBJECT
+public:
+    BackgroundWriter(std::unique_ptr<QFile> file, qint64 maxQueued);
+    ~BackgroundWriter() override; // writes what it holds, then ends its thread
+
+    bool full() const;
+    void write(QByteArray chunk);
+    // The first write error, empty while there is none; nothing more is written after one.
+    QString error() const;
+    // Completes once everything handed over is written and the file closed; gives the first error.
+    QCoro::Task<QString> finish();
+
+signals:
+    // The queue has room again (emitted on the thread that created the writer).
+    void drained();
+
+private:
+    void run();
+
+    std::unique_ptr<QFile> m_file;
+    const qint64 m_maxQueued;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QByteArray> m_queue;
+    qint64 m_queued = 0;
+    bool m_closing = false;
+    mutable bool m_waiting = false; // someone found the queue full and waits for drained()
+    QString m_error;
+    QPromise<void> m_closed;
+    std::thread m_thread;
+};
+
+} // namespace quilvo
