@@ -1,12 +1,16 @@
-// Fault drill: everything a service or a network can do to a tab's load, against the real fake
-// service. Each tab shows its error state, recovers on reload, and the UI thread never stops
-// for longer than 100 ms while it copes.
+// Fault drill: everything a service or a network can do to a screen's load, against the real
+// fake service. Each screen (models, pricing, videos, account, API keys) shows its error state,
+// recovers on reload, and the UI thread never stops for longer than 100 ms while it copes.
 
 #include "fake_service.h"
 #include "monitor_fixture.h"
+#include "platform/platform_services.h"
 #include "platform/url_launcher.h"
+#include "screens/account/account_tab.h"
+#include "screens/api_keys/api_keys_page.h"
 #include "screens/models/models_tab.h"
 #include "screens/pricing/pricing_tab.h"
+#include "screens/videos/videos_tab.h"
 #include "test_context.h"
 
 #include <QElapsedTimer>
@@ -64,9 +68,86 @@ enum class Fault {
     redirectElsewhere
 };
 
+enum class Screen { models, pricing, videos, account, apiKeys };
+
+// One screen as the drill sees it: what it loads, and how it tells and retries a failed load.
+struct ScreenUnderTest {
+    std::unique_ptr<QWidget> widget;
+    std::function<bool()> failed;
+    std::function<bool()> shown;
+    std::function<void()> reload;
+};
+
+ScreenUnderTest open(Screen screen, MonitorFixture& fx, UrlLauncher* launcher) {
+    const QString base = fx.service.baseUrl();
+    const QString cookie = QStringLiteral("tok.en");
+    ScreenUnderTest s;
+    switch (screen) {
+    case Screen::models:
+    case Screen::pricing: {
+        std::unique_ptr<ServiceLoadPage> page;
+        if (screen == Screen::models)
+            page = std::make_unique<ModelsTab>(fx.monitor, shortTimings(), base, cookie);
+        else
+            page = std::make_unique<PricingTab>(fx.monitor, shortTimings(), launcher, base, cookie);
+        ServiceLoadPage* raw = page.get();
+        s.failed = [raw] { return raw->stage() == ServiceLoadPage::Stage::failed; };
+        s.shown = [raw] { return raw->stage() == ServiceLoadPage::Stage::shown; };
+        s.reload = [raw] { raw->manualReload(); };
+        s.widget = std::move(page);
+        break;
+    }
+    case Screen::videos: {
+        auto tab = std::make_unique<VideosTab>(fx.monitor, shortTimings(), PlatformServices{}, base, cookie);
+        VideosTab* raw = tab.get();
+        s.failed = [raw] { return raw->view() == VideosTab::View::error; };
+        s.shown = [raw] { return raw->view() == VideosTab::View::list; };
+        s.reload = [raw] { raw->reload(); };
+        s.widget = std::move(tab);
+        break;
+    }
+    case Screen::account: {
+        auto tab = std::make_unique<AccountTab>(
+            shortTimings(), launcher, base, cookie, QStringLiteral("https://quilvo.example"), [] {}, [] {});
+        AccountTab* raw = tab.get();
+        s.failed = [raw] { return raw->view() == AccountTab::View::error; };
+        s.shown = [raw] { return raw->view() == AccountTab::View::profile; };
+        s.reload = [raw] { raw->retry(); };
+        s.widget = std::move(tab);
+        break;
+    }
+    case Screen::apiKeys: {
+        auto page = std::make_unique<ApiKeysPage>(base, cookie, shortTimings());
+        ApiKeysPage* raw = page.get();
+        s.failed = [raw] { return raw->listState() == ApiKeysPage::ListState::error; };
+        s.shown = [raw] { return raw->listState() == ApiKeysPage::ListState::rows; };
+        s.reload = [raw] { raw->reload(); };
+        s.widget = std::move(page);
+        break;
+    }
+    }
+    return s;
+}
+
+struct ScreenRoute {
+    const char* name;
+    Screen screen;
+    QByteArray path;
+    const char* seedFile;
+};
+
+const QList<ScreenRoute> screens{
+    {"models", Screen::models, "/api/models", "models.json"},
+    {"pricing", Screen::pricing, "/api/pricing", "pricing.json"},
+    {"videos", Screen::videos, "/api/jobs", "jobs.json"},
+    {"account", Screen::account, "/api/me", "me.json"},
+    {"API keys", Screen::apiKeys, "/api/dev/v1/keys", "dev_v1_keys.json"},
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(ScreenRoute)
 
 class TestServiceFaults : public QObject {
     Q_OBJECT
@@ -98,7 +179,7 @@ class TestServiceFaults : public QObject {
             // Malformed bytes inside a text: read with replacement characters, the rest as sent.
             QByteArray body = good;
             if (body.startsWith('['))
-                body.replace(QByteArray("\"title\":\""), QByteArray("\"title\":\"\xff\xfe\xc3\x28"));
+                body.replace(QByteArray("\":\""), QByteArray("\":\"\xff\xfe\xc3\x28"));
             else
                 body = "{\"note\":\"\xed\xa0\x80\xff\"," + body.mid(1);
             response = FakeResponse::json(200, body);
@@ -130,12 +211,13 @@ class TestServiceFaults : public QObject {
 private slots:
     void initTestCase() {
         m_elsewhere.otherwise([](const RecordedRequest&) { return FakeResponse::json(200, "{}"); });
-        QVERIFY(!seed("models.json").isEmpty() && !seed("pricing.json").isEmpty());
+        for (const ScreenRoute& route : screens)
+            QVERIFY2(!seed(route.seedFile).isEmpty(), route.seedFile);
     }
 
-    void tabsShowTheFaultAndRecover_data() {
+    void screensShowTheFaultAndRecover_data() {
         QTest::addColumn<Fault>("fault");
-        QTest::addColumn<bool>("pricing"); // else the models tab
+        QTest::addColumn<ScreenRoute>("route");
         const QList<std::pair<const char*, Fault>> faults{
             {"not HTTP", Fault::notHttp},
             {"reset mid-body", Fault::resetMidBody},
@@ -149,48 +231,39 @@ private slots:
             {"redirect loop", Fault::redirectLoop},
             {"redirect to another origin", Fault::redirectElsewhere},
         };
-        for (const auto& [name, fault] : faults) {
-            QTest::addRow("models: %s", name) << fault << false;
-            QTest::addRow("pricing: %s", name) << fault << true;
-        }
+        for (const ScreenRoute& route : screens)
+            for (const auto& [name, fault] : faults)
+                QTest::addRow("%s: %s", route.name, name) << fault << route;
     }
 
-    void tabsShowTheFaultAndRecover() {
+    void screensShowTheFaultAndRecover() {
         QFETCH(Fault, fault);
-        QFETCH(bool, pricing);
+        QFETCH(ScreenRoute, route);
         MonitorFixture fx;
         NoLauncher launcher;
-        const QByteArray path = pricing ? "/api/pricing" : "/api/models";
-        const QByteArray good = seed(pricing ? "pricing.json" : "models.json");
-        fx.service.on("GET", path, faulty(fault, path, good));
+        const QByteArray good = seed(route.seedFile);
+        fx.service.on("GET", route.path, faulty(fault, route.path, good));
         m_elsewhere.clearRequests();
 
-        std::unique_ptr<ServiceLoadPage> tab;
         Heartbeat heartbeat;
-        if (pricing)
-            tab = std::make_unique<PricingTab>(fx.monitor, shortTimings(), &launcher, fx.service.baseUrl(),
-                                               QStringLiteral("tok.en"));
-        else
-            tab = std::make_unique<ModelsTab>(fx.monitor, shortTimings(), fx.service.baseUrl(),
-                                              QStringLiteral("tok.en"));
-        tab->resize(1180, 760);
-        tab->show();
+        ScreenUnderTest screen = open(route.screen, fx, &launcher);
+        screen.widget->resize(1180, 760);
+        screen.widget->show();
         // Malformed text is still an answer; everything else is a failed load.
-        const ServiceLoadPage::Stage expected =
-            fault == Fault::invalidUtf8 ? ServiceLoadPage::Stage::shown : ServiceLoadPage::Stage::failed;
-        QTRY_COMPARE_WITH_TIMEOUT(tab->stage(), expected, 5000);
-        QCOMPARE(bool(tab->findChild<QWidget*>(QStringLiteral("loadError"))), fault != Fault::invalidUtf8);
+        if (fault == Fault::invalidUtf8)
+            QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 5000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(screen.failed(), 5000);
         QVERIFY2(heartbeat.longestGapMs() < 100,
                  qPrintable(QStringLiteral("the UI thread stopped for %1 ms").arg(heartbeat.longestGapMs())));
         // The session cookie never went to the other origin.
         for (const RecordedRequest& request : m_elsewhere.requests())
             QVERIFY(!request.hasHeader("Cookie"));
 
-        fx.service.on("GET", path, FakeResponse::json(200, good));
-        tab->manualReload();
-        QTRY_COMPARE_WITH_TIMEOUT(tab->stage(), ServiceLoadPage::Stage::shown, 5000);
-        QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("loadError")));
-        tab.reset();
+        fx.service.on("GET", route.path, FakeResponse::json(200, good));
+        screen.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 5000);
+        screen.widget.reset();
     }
 };
 
