@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/install_error.h"
+#include "test_context.h"
 
-#include <QFile>
 #include <QList>
 #include <QStringList>
 #include <optional>
@@ -46,11 +46,5 @@ struct ProgressRecorder {
         return out;
     }
 };
-
-// A file's whole content, or "<missing>".
-inline QByteArray fileContent(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace quilvo::test

@@ -35,6 +35,12 @@ public:
     int count = 0;
 };
 
+// A file's whole content, or "<missing>".
+inline QByteArray fileContent(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 // JSON text written with single quotes, for readability.
 inline QByteArray q(const char* text) {
     return QByteArray(text).replace('\'', '"');
