@@ -69,13 +69,13 @@ qint64 bytesOnDisk(const QString& path) {
     return info.isFile() ? info.size() : 0;
 }
 
-// What a download still has to write: nothing when the file counts as present, otherwise the
+// What a download still has to write: nothing when the downloader will skip it, otherwise the
 // expected size less what its .tmp already holds.
 qint64 stillToWrite(const EngineDownload& download) {
-    const qint64 expected = download.expectedMb * 1'000'000;
-    if (bytesOnDisk(download.target) * 100 >= expected * 95)
+    if (isAlreadyDownloaded(download.target, download.expectedMb))
         return 0;
-    return std::max<qint64>(0, expected - bytesOnDisk(download.target + QStringLiteral(".tmp")));
+    return std::max<qint64>(0, download.expectedMb * 1'000'000 -
+                                   bytesOnDisk(download.target + QStringLiteral(".tmp")));
 }
 
 // Gigabytes with one decimal, a tie going up.

@@ -32,12 +32,6 @@ constexpr qint64 queuedBytes = 8 * chunkBytes;
     throw std::runtime_error(reason.toStdString());
 }
 
-// Size ÷ 10⁶ ≥ expected MB × 0.95, in whole numbers.
-bool presentEnough(const QString& path, qint64 expectedMb) {
-    const QFileInfo present(path);
-    return present.isFile() && present.size() * 100 >= expectedMb * 1'000'000 * 95;
-}
-
 // The response head that ends the wait: not a redirect that Qt is about to follow.
 bool isFinalHead(QNetworkReply* reply) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -98,6 +92,12 @@ void moveIntoPlace(const QString& from, const QString& target) {
 
 } // namespace
 
+bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb) {
+    // Size ÷ 10⁶ ≥ expected MB × 0.95, in whole numbers.
+    const QFileInfo present(targetPath);
+    return present.isFile() && present.size() * 100 >= expectedMb * 1'000'000 * 95;
+}
+
 FileDownloader::FileDownloader(Millis headerLimit)
     : m_headerLimit(headerLimit) {}
 
@@ -108,7 +108,7 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         if (progress)
             progress(title, fraction, message);
     };
-    if (presentEnough(targetPath, expectedMb)) {
+    if (isAlreadyDownloaded(targetPath, expectedMb)) {
         report(label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));
         co_return;
     }

@@ -9,6 +9,10 @@
 
 namespace quilvo {
 
+// True when a file at `targetPath` holds at least 95 % of the expected size: the downloader keeps
+// it and fetches nothing.
+bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb);
+
 // Fetches one large file over HTTP straight to disk: "<target>.tmp" first, renamed into place once
 // the whole body is in. A file already present with at least 95 % of the expected size is kept.
 class FileDownloader {
