@@ -2,6 +2,7 @@
 // beside the program and hands it the command line and the platform services.
 
 #include "first_frame.h"
+#include "font_warmup.h"
 #include "host_window.h"
 #include "platform/qt_platform_services.h"
 #include "shell/entry_point.h"
@@ -11,11 +12,15 @@
 #ifdef Q_OS_WIN
 #include "win32/windows_host.h"
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QLibrary>
 #include <QPixmap>
 #include <QWidget>
@@ -37,6 +42,11 @@ int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
     quilvo::win32::attachConsole();
 #endif
+#ifdef __GLIBC__
+    // A handful of threads, mostly idle: one allocator arena for all of them, instead of one more
+    // per thread that keeps what it once held.
+    mallopt(M_ARENA_MAX, 1);
+#endif
 #ifdef Q_OS_LINUX
     // Qt 6.4's other Linux media backend cannot play from a network reply and fails without audio.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
@@ -46,6 +56,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quilvo"));
     QApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0+1"));
+    // Read while the module loads and builds its window.
+    const auto systemFonts = quilvo::readSystemFontsInBackground();
 #ifdef Q_OS_UNIX
     quilvo::quitOnTerminateRequest();
 #endif
@@ -79,8 +91,14 @@ int main(int argc, char** argv) {
     // The icon (the logo, from the module's resources) is not part of the first frame: decoding it
     // and loading the image plug-ins would delay that frame.
     quilvo::showAfterFirstFrame(*window, [] {
-        QApplication::setWindowIcon(
-            QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/quilvo-logo.png"), "PNG"))));
+        // Read by Qt's own PNG reader, without asking every image plug-in first (which would load
+        // them all), and kept at 128 px, the largest a window icon is drawn at.
+        QImageReader reader(QStringLiteral(":/quilvo-logo.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage logo = reader.read();
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
+            logo.width() > 128 ? logo.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : logo)));
     });
     const int exitCode = QApplication::exec();
     // The window goes before the services: the module's screens may use them while closing.

@@ -3,7 +3,6 @@
 #include "core/json.h"
 
 #include <QCoro/QCoroFuture>
-#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -254,8 +253,9 @@ QString ApiClient::extractSessionValue(const QString& cookieText) {
     if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
         text = text.mid(1, text.size() - 2).trimmed();
     // Qt joins several Set-Cookie headers with a line feed, so a line feed separates pieces too.
-    static const QRegularExpression separators(QStringLiteral("[;\\n]"));
-    for (const QString& piece : text.split(separators)) {
+    // (Split by hand: a regular expression here would bring in its compiler at start-up.)
+    const QString pieces = QString(text).replace(QLatin1Char('\n'), QLatin1Char(';'));
+    for (const QString& piece : pieces.split(QLatin1Char(';'))) {
         const qsizetype equals = piece.indexOf(QLatin1Char('='));
         if (equals <= 0)
             continue;

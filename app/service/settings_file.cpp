@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quilvo {
 
 namespace {
@@ -45,6 +47,21 @@ void tightenPermissions(QFile& file) {
 #endif
 }
 
+// What the file holds, up to `limit` bytes, in pieces: asking QFile for the whole limit at once
+// would reserve that much memory for a file of a few hundred bytes (and, once released, leave the
+// allocator keeping blocks of that size around for good).
+QByteArray readAtMost(QFile& file, qint64 limit) {
+    constexpr qint64 pieceBytes = 64 * 1024;
+    QByteArray bytes;
+    while (bytes.size() < limit) {
+        const QByteArray piece = file.read(std::min(pieceBytes, limit - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    return bytes;
+}
+
 } // namespace
 
 QString moveAside(const QString& path) {
@@ -73,7 +90,7 @@ std::shared_ptr<SettingsFileContent> readSettingsFile(const QString& path, qint6
         setAsideBroken(path, "is too large");
         return result;
     }
-    const QByteArray bytes = file.read(maxBytes + 1);
+    const QByteArray bytes = readAtMost(file, maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         result->unreadable = true;
         qCWarning(lcService).noquote()

@@ -7,9 +7,11 @@
 #include "ui/theme.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <future>
 
 using namespace quilvo;
 
@@ -38,8 +40,15 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     for (int i = 0; i < argc; ++i)
         qCDebug(lcShell).noquote() << "argument" << QString::fromUtf8(argv[i]);
     const QString fonts = bundledFontsFolder();
-    if (!registerBundledFonts(fonts, BundledFonts::firstFrame))
-        qCWarning(lcShell).noquote() << "No fonts in" << fonts << "- the system's font is used";
+    // Reading the two faces (and the system's font list, if the host has not yet) takes longer
+    // than building the widgets, which measure no text before they are shown: both go on at once,
+    // and the window is handed back only when the faces are there, so that the first frame never
+    // draws a fallback face.
+    std::future<bool> firstFrameFonts = std::async(std::launch::async, [fonts] {
+        const bool any = registerBundledFonts(fonts, BundledFonts::firstFrame);
+        QFontDatabase::families(); // the database is read here, not at the first text laid out
+        return any;
+    });
     // The other weights and the italics are not drawn before the home shell: they are registered
     // once the first frame is out, one turn later, so the host reveals the window first.
     afterFirstPaint(*window, [fonts] { QTimer::singleShot(0, [fonts] { registerBundledFonts(fonts); }); });
@@ -48,5 +57,7 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     layout->setContentsMargins(0, 0, 0, 0);
     mounted->root = new AppRoot(mounted->context, window);
     layout->addWidget(mounted->root);
+    if (!firstFrameFonts.get())
+        qCWarning(lcShell).noquote() << "No fonts in" << fonts << "- the system's font is used";
     return true;
 }

@@ -102,7 +102,10 @@ void StartupGate::setStage(AppStage stage) {
     }
     layout()->addWidget(screen);
     m_screen = screen;
-    screen->show();
+    // Before the gate is first shown, the screen shows with it: showing it now would lay it out
+    // (and measure its text) once for nothing.
+    if (isVisible())
+        screen->show();
     emit stageChanged(stage);
 }
 

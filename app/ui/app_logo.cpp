@@ -2,19 +2,42 @@
 
 #include "ui/theme.h"
 
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace quilvo {
 
+namespace {
+
+// Qt's own PNG reader, asked for by name: with detection on, even a named format first loads every
+// image plug-in to ask whether it reads PNG, which the splash's first frame would wait for.
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
+
 AppLogo::AppLogo(int size, QWidget* parent, const QString& imagePath)
     : QWidget(parent)
     , m_size(size)
-    , m_image(imagePath, "PNG") { // named, so no image plug-in is loaded to guess it
+    , m_imagePath(imagePath) {
     setFixedSize(size, size);
     setAccessibleName(QStringLiteral("Quilvo"));
+    makeRendition();
+}
+
+void AppLogo::makeRendition() {
+    m_renditionRatio = devicePixelRatioF();
+    m_image = readPng(m_imagePath);
+    const int side = int(std::ceil(m_size * m_maxScale * m_renditionRatio));
+    if (!m_image.isNull() && side < m_image.width())
+        m_image = m_image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void AppLogo::setScale(qreal scale) {
@@ -23,8 +46,11 @@ void AppLogo::setScale(qreal scale) {
 }
 
 void AppLogo::reserveScale(qreal maxScale) {
-    const int side = int(std::ceil(m_size * maxScale));
+    m_maxScale = std::max(1.0, maxScale);
+    const int side = int(std::ceil(m_size * m_maxScale));
     setFixedSize(side, side);
+    if (!m_image.isNull())
+        makeRendition();
 }
 
 void AppLogo::paintEvent(QPaintEvent*) {
@@ -40,6 +66,9 @@ void AppLogo::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(square, radius, radius);
     painter.setClipPath(clip);
     if (!m_image.isNull()) {
+        // On a denser screen than the one it was made for (the window moved), a new rendition.
+        if (devicePixelRatioF() > m_renditionRatio)
+            makeRendition();
         painter.drawImage(square, m_image);
         return;
     }

@@ -14,6 +14,8 @@ public:
                      const QString& imagePath = QStringLiteral(":/quilvo-logo.png")); // a PNG file
 
     bool showsImage() const { return !m_image.isNull(); }
+    // The side, in device pixels, of the image kept for drawing (0 without an image).
+    int imageSide() const { return m_image.width(); }
     // Drawn at this multiple of its size, about its centre; the widget keeps room for `maxScale`.
     void setScale(qreal scale);
     void reserveScale(qreal maxScale);
@@ -23,8 +25,15 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The image at the largest size it is drawn at on this screen: the file's own 256 px would
+    // cost a quarter of a megabyte for every logo shown, and a smooth scaling at every paint.
+    void makeRendition();
+
     int m_size;
-    QImage m_image;
+    QString m_imagePath;
+    qreal m_maxScale = 1.0;
+    QImage m_image; // null when the file cannot be read
+    qreal m_renditionRatio = 1.0;
     qreal m_scale = 1.0;
 };
 

@@ -19,9 +19,11 @@ bool registerBundledFonts(const QString& folder, BundledFonts which) {
     static QSet<QString> registered; // the font database is the process's, and so is this
     bool any = false;
     const QDir fonts(folder);
-    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+    // Filtered by hand: a name filter is a wildcard pattern, compiled by the regular expression
+    // engine, which nothing else needs before the first frame.
+    for (const QString& file : fonts.entryList(QDir::Files, QDir::Name)) {
         const QString path = fonts.absoluteFilePath(file);
-        if (registered.contains(path) ||
+        if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive) || registered.contains(path) ||
             (which == BundledFonts::firstFrame && !firstFrameFiles.contains(file)))
             continue;
         // From the file itself: the font database maps it only while a face is in use.

@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cmath>
 
 using namespace quilvo;
 
@@ -151,6 +152,10 @@ private slots:
         QFETCH(int, size);
         AppLogo bundled(size);
         QVERIFY(bundled.showsImage());
+        // Kept at the size it is drawn at, not the file's 256 px.
+        QCOMPARE(bundled.imageSide(), int(std::ceil(size * bundled.devicePixelRatioF())));
+        bundled.reserveScale(1.05);
+        QCOMPARE(bundled.imageSide(), int(std::ceil(size * 1.05 * bundled.devicePixelRatioF())));
 
         AppLogo logo(size, nullptr, m_app->dir.filePath(QStringLiteral("missing.png")));
         QVERIFY(!logo.showsImage());

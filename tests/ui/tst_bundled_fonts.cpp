@@ -41,6 +41,18 @@ private slots:
         QCOMPARE(info.weight(), int(QFont::Light));
     }
 
+    void onlyFontFilesAreRegistered() {
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral(QUILVO_FONTS_FOLDER "/BeVietnamPro_300Light.ttf"),
+                            folder.filePath(QStringLiteral("notes.txt"))));
+        QVERIFY(QFile::copy(QStringLiteral(QUILVO_FONTS_FOLDER "/BeVietnamPro_300Light.ttf"),
+                            folder.filePath(QStringLiteral("light.ttf.bak"))));
+        QVERIFY(!registerBundledFonts(folder.path()));
+        QVERIFY(QFile::copy(QStringLiteral(QUILVO_FONTS_FOLDER "/BeVietnamPro_300Light.ttf"),
+                            folder.filePath(QStringLiteral("Light.TTF"))));
+        QVERIFY(registerBundledFonts(folder.path()));
+    }
+
     void aFolderWithoutFontsRegistersNothing() {
         QTemporaryDir empty;
         QVERIFY(!registerBundledFonts(empty.path()));
