@@ -36,8 +36,17 @@ void AppLogo::makeRendition() {
     m_renditionRatio = devicePixelRatioF();
     m_image = readPng(m_imagePath);
     const int side = int(std::ceil(m_size * m_maxScale * m_renditionRatio));
-    if (!m_image.isNull() && side < m_image.width())
-        m_image = m_image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (m_image.isNull() || side >= m_image.width())
+        return;
+    // Drawn down once, filtered as the painter filters it, rather than with QImage's area
+    // averaging, which costs several times as much on the splash's first frame.
+    QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, side, side), m_image);
+    painter.end();
+    m_image = drawn;
 }
 
 void AppLogo::setScale(qreal scale) {
