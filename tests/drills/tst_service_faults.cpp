@@ -1,6 +1,8 @@
 // Fault drill: everything a service or a network can do to a screen's load, against the real
 // fake service. Each screen (models, pricing, videos, account, API keys) shows its error state,
-// recovers on reload, and the UI thread never stops for longer than 100 ms while it copes.
+// recovers on reload, and the UI thread never stops for longer than 100 ms while it copes. The
+// two exchanges a user starts (signing in, creating a video) do the same: the error shows, what
+// was typed stays, and the next attempt goes through.
 
 #include "fake_service.h"
 #include "monitor_fixture.h"
@@ -8,14 +10,21 @@
 #include "platform/url_launcher.h"
 #include "screens/account/account_tab.h"
 #include "screens/api_keys/api_keys_page.h"
+#include "screens/create_video/create_video_dialog.h"
 #include "screens/models/models_tab.h"
 #include "screens/pricing/pricing_tab.h"
+#include "screens/signin/sign_in_screen.h"
 #include "screens/videos/videos_tab.h"
+#include "service/settings_store.h"
 #include "test_context.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -144,10 +153,38 @@ const QList<ScreenRoute> screens{
     {"API keys", Screen::apiKeys, "/api/dev/v1/keys", "dev_v1_keys.json"},
 };
 
+const QList<std::pair<const char*, Fault>> allFaults{
+    {"not HTTP", Fault::notHttp},
+    {"reset mid-body", Fault::resetMidBody},
+    {"stall past the limit", Fault::stall},
+    {"headers that never end", Fault::endlessHeaders},
+    {"1 MB of garbage", Fault::garbage},
+    {"invalid UTF-8", Fault::invalidUtf8},
+    {"over the size limit", Fault::overLimit},
+    {"expands past the limit", Fault::compressedOverLimit},
+    {"deep nesting", Fault::deepNesting},
+    {"redirect loop", Fault::redirectLoop},
+    {"redirect to another origin", Fault::redirectElsewhere},
+};
+
+enum class Exchange { signIn, createVideo };
+
+struct ExchangeRoute {
+    const char* name;
+    Exchange exchange;
+    QByteArray path;
+};
+
+const QList<ExchangeRoute> exchanges{
+    {"sign-in", Exchange::signIn, "/api/login"},
+    {"create video", Exchange::createVideo, "/api/dev/v1/create"},
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(ScreenRoute)
+Q_DECLARE_METATYPE(ExchangeRoute)
 
 class TestServiceFaults : public QObject {
     Q_OBJECT
@@ -190,7 +227,9 @@ class TestServiceFaults : public QObject {
             break;
         case Fault::compressedOverLimit: {
             // zlib-wrapped deflate (qCompress without its 4-byte length) of 40 MiB of spaces.
-            const QByteArray packed = qCompress("[" + QByteArray(40 * 1024 * 1024, ' ') + "]", 9).mid(4);
+            // Packed once: compressing 40 MiB costs more than the whole case.
+            static const QByteArray packed =
+                qCompress("[" + QByteArray(40 * 1024 * 1024, ' ') + "]", 9).mid(4);
             response = FakeResponse::json(200, packed);
             response.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
             break;
@@ -218,21 +257,8 @@ private slots:
     void screensShowTheFaultAndRecover_data() {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<ScreenRoute>("route");
-        const QList<std::pair<const char*, Fault>> faults{
-            {"not HTTP", Fault::notHttp},
-            {"reset mid-body", Fault::resetMidBody},
-            {"stall past the limit", Fault::stall},
-            {"headers that never end", Fault::endlessHeaders},
-            {"1 MB of garbage", Fault::garbage},
-            {"invalid UTF-8", Fault::invalidUtf8},
-            {"over the size limit", Fault::overLimit},
-            {"expands past the limit", Fault::compressedOverLimit},
-            {"deep nesting", Fault::deepNesting},
-            {"redirect loop", Fault::redirectLoop},
-            {"redirect to another origin", Fault::redirectElsewhere},
-        };
         for (const ScreenRoute& route : screens)
-            for (const auto& [name, fault] : faults)
+            for (const auto& [name, fault] : allFaults)
                 QTest::addRow("%s: %s", route.name, name) << fault << route;
     }
 
@@ -264,6 +290,106 @@ private slots:
         screen.reload();
         QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 5000);
         screen.widget.reset();
+    }
+
+    void exchangesShowTheFaultAndRecover_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<ExchangeRoute>("route");
+        for (const ExchangeRoute& route : exchanges)
+            for (const auto& [name, fault] : allFaults)
+                QTest::addRow("%s: %s", route.name, name) << fault << route;
+    }
+
+    void exchangesShowTheFaultAndRecover() {
+        QFETCH(Fault, fault);
+        QFETCH(ExchangeRoute, route);
+        FakeService service;
+        m_elsewhere.clearRequests();
+        QTemporaryDir home;
+        SettingsStore settings(home.filePath(QStringLiteral("quilvo_preferences.json")), QString());
+        NoLauncher launcher;
+        const QString typed = route.exchange == Exchange::signIn ? QStringLiteral("mật khẩu")
+                                                                 : QStringLiteral("https://x/anh.png");
+        QStringList signedIn;
+
+        // The good answer, and a user who starts the exchange the way the screen offers it.
+        FakeResponse good = FakeResponse::json(200, "{\"jobId\":\"j-1\"}");
+        std::unique_ptr<QWidget> widget;
+        std::function<void()> start;
+        std::function<bool()> busy, succeeded;
+        std::function<QString()> error, kept;
+        if (route.exchange == Exchange::signIn) {
+            good = FakeResponse::json(200, "{\"ok\":true}");
+            good.headers.append(
+                {QByteArray("Set-Cookie"), QByteArray("quilvo_auth=abc.def.ghi; Path=/; HttpOnly")});
+            service.on("GET", "/api/me",
+                       FakeResponse::json(200, "{\"email\":\"lan@quilvo.vn\",\"credits\":1}"));
+            auto screen = std::make_unique<SignInScreen>(
+                settings, shortTimings(), &launcher, service.baseUrl(),
+                QStringLiteral("https://quilvo.example"),
+                [&signedIn](const QString& value) { signedIn << value; }, [] {});
+            SignInScreen* raw = screen.get();
+            auto* password = raw->findChild<QLineEdit*>(QStringLiteral("password"));
+            start = [raw, password, typed] {
+                password->setText(typed);
+                raw->submit();
+            };
+            busy = [raw] { return raw->busy(); };
+            error = [raw] { return raw->error(); };
+            kept = [password] { return password->text(); };
+            succeeded = [&signedIn] { return !signedIn.isEmpty(); };
+            widget = std::move(screen);
+        } else {
+            ModelRecord model;
+            model.id = 7;
+            model.title = QStringLiteral("Nhảy");
+            auto dialog = std::make_unique<CreateVideoDialog>(model, service.baseUrl(),
+                                                              QStringLiteral("tok.en"), shortTimings());
+            CreateVideoDialog* raw = dialog.get();
+            auto* photo = raw->findChild<QLineEdit*>(QStringLiteral("photoUrl"));
+            auto* video = raw->findChild<QLineEdit*>(QStringLiteral("videoUrl"));
+            auto* accepted = new QSignalSpy(raw, &QDialog::accepted);
+            accepted->setParent(raw);
+            start = [raw, photo, video, typed] {
+                photo->setText(typed);
+                video->setText(QStringLiteral("https://x/mau.mp4"));
+                raw->findChild<QPushButton*>(QStringLiteral("createButton"))->click();
+            };
+            busy = [raw] { return raw->busy(); };
+            error = [raw] { return raw->error(); };
+            kept = [photo] { return photo->text(); };
+            succeeded = [accepted] { return !accepted->isEmpty(); };
+            widget = std::move(dialog);
+        }
+        // The fault in place of the good answer, with the good answer's headers (the session
+        // cookie), so that it is the fault that decides.
+        FakeResponse answer = faulty(fault, route.path, good.body);
+        answer.headers += good.headers;
+        service.on("POST", route.path, answer);
+        widget->resize(1180, 760);
+        widget->show();
+
+        Heartbeat heartbeat;
+        start();
+        if (fault == Fault::invalidUtf8) {
+            // Malformed text is still an answer, and this one says yes.
+            QTRY_VERIFY_WITH_TIMEOUT(succeeded(), 5000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!busy() && !error().isEmpty(), 10000);
+            QVERIFY(!succeeded());
+            QCOMPARE(kept(), typed); // nothing the user typed is lost
+        }
+        QVERIFY2(heartbeat.longestGapMs() < 100,
+                 qPrintable(QStringLiteral("the UI thread stopped for %1 ms").arg(heartbeat.longestGapMs())));
+        for (const RecordedRequest& request : m_elsewhere.requests())
+            QVERIFY(!request.hasHeader("Cookie"));
+        if (fault == Fault::invalidUtf8)
+            return;
+
+        service.on("POST", route.path, good);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(succeeded(), 5000);
+        QVERIFY(error().isEmpty());
     }
 };
 
