@@ -87,7 +87,8 @@ struct ScreenUnderTest {
     std::function<void()> reload;
 };
 
-ScreenUnderTest open(Screen screen, MonitorFixture& fx, UrlLauncher* launcher) {
+ScreenUnderTest open(Screen screen, MonitorFixture& fx, UrlLauncher* launcher,
+                     const Timings& timings = shortTimings()) {
     const QString base = fx.service.baseUrl();
     const QString cookie = QStringLiteral("tok.en");
     ScreenUnderTest s;
@@ -96,9 +97,9 @@ ScreenUnderTest open(Screen screen, MonitorFixture& fx, UrlLauncher* launcher) {
     case Screen::pricing: {
         std::unique_ptr<ServiceLoadPage> page;
         if (screen == Screen::models)
-            page = std::make_unique<ModelsTab>(fx.monitor, shortTimings(), base, cookie);
+            page = std::make_unique<ModelsTab>(fx.monitor, timings, base, cookie);
         else
-            page = std::make_unique<PricingTab>(fx.monitor, shortTimings(), launcher, base, cookie);
+            page = std::make_unique<PricingTab>(fx.monitor, timings, launcher, base, cookie);
         ServiceLoadPage* raw = page.get();
         s.failed = [raw] { return raw->stage() == ServiceLoadPage::Stage::failed; };
         s.shown = [raw] { return raw->stage() == ServiceLoadPage::Stage::shown; };
@@ -107,7 +108,7 @@ ScreenUnderTest open(Screen screen, MonitorFixture& fx, UrlLauncher* launcher) {
         break;
     }
     case Screen::videos: {
-        auto tab = std::make_unique<VideosTab>(fx.monitor, shortTimings(), PlatformServices{}, base, cookie);
+        auto tab = std::make_unique<VideosTab>(fx.monitor, timings, PlatformServices{}, base, cookie);
         VideosTab* raw = tab.get();
         s.failed = [raw] { return raw->view() == VideosTab::View::error; };
         s.shown = [raw] { return raw->view() == VideosTab::View::list; };
@@ -117,7 +118,7 @@ ScreenUnderTest open(Screen screen, MonitorFixture& fx, UrlLauncher* launcher) {
     }
     case Screen::account: {
         auto tab = std::make_unique<AccountTab>(
-            shortTimings(), launcher, base, cookie, QStringLiteral("https://quilvo.example"), [] {}, [] {});
+            timings, launcher, base, cookie, QStringLiteral("https://quilvo.example"), [] {}, [] {});
         AccountTab* raw = tab.get();
         s.failed = [raw] { return raw->view() == AccountTab::View::error; };
         s.shown = [raw] { return raw->view() == AccountTab::View::profile; };
@@ -126,7 +127,7 @@ ScreenUnderTest open(Screen screen, MonitorFixture& fx, UrlLauncher* launcher) {
         break;
     }
     case Screen::apiKeys: {
-        auto page = std::make_unique<ApiKeysPage>(base, cookie, shortTimings());
+        auto page = std::make_unique<ApiKeysPage>(base, cookie, timings);
         ApiKeysPage* raw = page.get();
         s.failed = [raw] { return raw->listState() == ApiKeysPage::ListState::error; };
         s.shown = [raw] { return raw->listState() == ApiKeysPage::ListState::rows; };
@@ -289,6 +290,51 @@ private slots:
         fx.service.on("GET", route.path, FakeResponse::json(200, good));
         screen.reload();
         QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 5000);
+        screen.widget.reset();
+    }
+
+    void listsRetryByThemselvesUntilTheServiceAnswers_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<ScreenRoute>("route");
+        // The faults that leave no answer: each counts as a lost connection.
+        const QList<std::pair<const char*, Fault>> lost{
+            {"not HTTP", Fault::notHttp},
+            {"reset mid-body", Fault::resetMidBody},
+            {"stall past the limit", Fault::stall},
+            {"headers that never end", Fault::endlessHeaders},
+        };
+        for (const ScreenRoute& route : screens)
+            if (route.screen == Screen::models || route.screen == Screen::pricing ||
+                route.screen == Screen::videos)
+                for (const auto& [name, fault] : lost)
+                    QTest::addRow("%s: %s", route.name, name) << fault << route;
+    }
+
+    // The list screens retry a lost connection on their own schedule: nobody presses anything,
+    // and the list shows once the service answers again.
+    void listsRetryByThemselvesUntilTheServiceAnswers() {
+        QFETCH(Fault, fault);
+        QFETCH(ScreenRoute, route);
+        MonitorFixture fx;
+        NoLauncher launcher;
+        const QByteArray good = seed(route.seedFile);
+        const FakeResponse broken = faulty(fault, route.path, good);
+        int served = 0;
+        fx.service.on("GET", route.path, [&served, broken, good](const RecordedRequest&) {
+            return ++served <= 2 ? broken : FakeResponse::json(200, good);
+        });
+        Timings timings = shortTimings();
+        timings.retrySchedule = {20ms, 20ms, 20ms, 20ms, 20ms};
+
+        Heartbeat heartbeat;
+        ScreenUnderTest screen = open(route.screen, fx, &launcher, timings);
+        screen.widget->resize(1180, 760);
+        screen.widget->show();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 10000);
+        QCOMPARE(served, 3); // two lost, then the answer
+        QVERIFY(fx.monitor.online());
+        QVERIFY2(heartbeat.longestGapMs() < 100,
+                 qPrintable(QStringLiteral("the UI thread stopped for %1 ms").arg(heartbeat.longestGapMs())));
         screen.widget.reset();
     }
 
