@@ -371,9 +371,11 @@ private slots:
     }
 
     // A disk that takes no more (a file-size limit on this process stands in for a full disk):
-    // a clear message, the .tmp kept, the target untouched.
+    // a clear message, the .tmp kept, the target untouched; once there is room again, the next
+    // run ends with the very file the site serves.
     void aFullDiskKeepsWhatArrived() {
-        m_site.on("GET", "/huge.bin", FakeResponse::file(randomBytes(4'000'000)));
+        const QByteArray body = randomBytes(4'000'000);
+        m_site.on("GET", "/huge.bin", FakeResponse::file(body));
         const QString path = target(QStringLiteral("huge"));
         writeFile(path, "the copy from before");
         std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
@@ -391,6 +393,11 @@ private slots:
                  qPrintable(outcome.errorAs<InstallError>()->message()));
         QCOMPARE(fileContent(path), QByteArray("the copy from before"));
         QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).size() > 0);
+
+        QVERIFY(
+            settle(FileDownloader(2s).download(url("/huge.bin"), path, QStringLiteral("VAE"), 4, {})).ok());
+        QCOMPARE(fileContent(path), body);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
     }
 
     void unreachableSiteFailsWithTheClientsError() {

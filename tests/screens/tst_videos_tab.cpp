@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace quilvo;
 using namespace std::chrono_literals;
@@ -362,6 +364,36 @@ private slots:
         QCOMPARE(this->message(), message);
         QVERIFY(!QFile::exists(target));
         QVERIFY(!m_fx->service.requests().constLast().hasHeader("cookie"));
+    }
+
+    // A disk that takes no more (a file-size limit on this process stands in for a full one): the
+    // error shows, and a file already at the chosen place keeps its content.
+    void saveOnAFullDiskKeepsTheEarlierFile() {
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        m_fx->service.on("GET", "/v/7", FakeResponse::text(200, QByteArray(3'000'000, 'v'), "video/mp4"));
+        m_fx->monitor.markOnline();
+        const QString target = m_fx->dir.filePath(QStringLiteral("saved.mp4"));
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("the video from before") > 0);
+        earlier.close();
+        m_saveDialog.answer = target;
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        small.rlim_cur = 1'000'000;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        tab->save(job(tab, 0));
+        const bool failed =
+            QTest::qWaitFor([this] { return message().startsWith(QStringLiteral("Lỗi tải: ")); });
+        setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY2(failed, qPrintable(message()));
+        QCOMPARE(quilvo::test::fileContent(target), QByteArray("the video from before"));
+        QCOMPARE(QDir(m_fx->dir.path()).entryList({QStringLiteral("saved*")}, QDir::Files),
+                 QStringList{"saved.mp4"}); // nothing half-written beside it
     }
 
     void saveWhileOfflineWaitsInTheQueue() {
