@@ -6,6 +6,7 @@
 #include "engine/download_resume.h"
 #include "engine/file_downloader.h"
 #include "fake_service.h"
+#include "full_disk.h"
 #include "progress_recorder.h"
 #include "test_context.h"
 
@@ -13,8 +14,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace quilvo;
 using namespace quilvo::test;
@@ -378,15 +377,11 @@ private slots:
         m_site.on("GET", "/huge.bin", FakeResponse::file(body));
         const QString path = target(QStringLiteral("huge"));
         writeFile(path, "the copy from before");
-        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
-        rlimit before{};
-        getrlimit(RLIMIT_FSIZE, &before);
-        rlimit small = before;
-        small.rlim_cur = 1'500'000;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        FullDisk full(1'500'000);
+        QVERIFY(full.active());
         const auto outcome =
             settle(FileDownloader(2s).download(url("/huge.bin"), path, QStringLiteral("VAE"), 4, {}));
-        setrlimit(RLIMIT_FSIZE, &before);
+        full.lift();
         QVERIFY(outcome.errorAs<InstallError>());
         QVERIFY2(outcome.errorAs<InstallError>()->message().startsWith(
                      QStringLiteral("Không ghi được VAE vào ổ đĩa")),

@@ -3,6 +3,7 @@
 #include "async.h"
 
 #include "fake_service.h"
+#include "full_disk.h"
 #include "monitor_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/save_file_dialog.h"
@@ -26,8 +27,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace quilvo;
 using namespace std::chrono_literals;
@@ -380,16 +379,12 @@ private slots:
         VideosTab* tab = openTab();
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
 
-        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
-        rlimit before{};
-        getrlimit(RLIMIT_FSIZE, &before);
-        rlimit small = before;
-        small.rlim_cur = 1'000'000;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        quilvo::test::FullDisk full(1'000'000);
+        QVERIFY(full.active());
         tab->save(job(tab, 0));
         const bool failed =
             QTest::qWaitFor([this] { return message().startsWith(QStringLiteral("Lỗi tải: ")); });
-        setrlimit(RLIMIT_FSIZE, &before);
+        full.lift();
         QVERIFY2(failed, qPrintable(message()));
         QCOMPARE(quilvo::test::fileContent(target), QByteArray("the video from before"));
         QCOMPARE(QDir(m_fx->dir.path()).entryList({QStringLiteral("saved*")}, QDir::Files),
