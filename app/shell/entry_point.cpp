@@ -3,7 +3,6 @@
 #include "core/logging.h"
 #include "shell/app_context.h"
 #include "shell/app_root.h"
-#include "ui/app_logo.h"
 #include "ui/first_paint.h"
 #include "ui/theme.h"
 
@@ -40,12 +39,11 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     // Nothing takes arguments yet; with shell diagnostics on, they show as they arrived.
     for (int i = 0; i < argc; ++i)
         qCDebug(lcShell).noquote() << "argument" << QString::fromUtf8(argv[i]);
-    // Reading the two faces (and the system's font list, if the host has not yet) and decoding the
-    // splash's logo take longer than building the widgets, which measure no text before they are
-    // shown: they all go on at once, and the window is handed back only when the faces are there,
-    // so that the first frame never draws a fallback face.
-    AppLogo::preload();
     const QString fonts = bundledFontsFolder();
+    // Reading the two faces (and the system's font list, if the host has not yet) takes longer
+    // than building the widgets, which measure no text before they are shown: both go on at once,
+    // and the window is handed back only when the faces are there, so that the first frame never
+    // draws a fallback face.
     std::future<bool> firstFrameFonts = std::async(std::launch::async, [fonts] {
         const bool any = registerBundledFonts(fonts, BundledFonts::firstFrame);
         QFontDatabase::families(); // the database is read here, not at the first text laid out

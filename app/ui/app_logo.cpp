@@ -8,8 +8,6 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <future>
-#include <mutex>
 
 namespace quilvo {
 
@@ -23,38 +21,7 @@ QImage readPng(const QString& path) {
     return reader.read();
 }
 
-// The one image being read ahead, and its file.
-struct Preloaded {
-    std::mutex mutex;
-    QString path;
-    std::future<QImage> image;
-};
-
-Preloaded& preloaded() {
-    static Preloaded slot;
-    return slot;
-}
-
-// The image read ahead for `path`, or a fresh read when there is none.
-QImage takeOrRead(const QString& path) {
-    std::future<QImage> ahead;
-    {
-        Preloaded& slot = preloaded();
-        std::lock_guard lock(slot.mutex);
-        if (slot.image.valid() && slot.path == path)
-            ahead = std::move(slot.image);
-    }
-    return ahead.valid() ? ahead.get() : readPng(path);
-}
-
 } // namespace
-
-void AppLogo::preload(const QString& imagePath) {
-    Preloaded& slot = preloaded();
-    std::lock_guard lock(slot.mutex);
-    slot.path = imagePath;
-    slot.image = std::async(std::launch::async, readPng, imagePath);
-}
 
 AppLogo::AppLogo(int size, QWidget* parent, const QString& imagePath)
     : QWidget(parent)
@@ -67,7 +34,7 @@ AppLogo::AppLogo(int size, QWidget* parent, const QString& imagePath)
 
 void AppLogo::makeRendition() {
     m_renditionRatio = devicePixelRatioF();
-    m_image = takeOrRead(m_imagePath);
+    m_image = readPng(m_imagePath);
     const int side = int(std::ceil(m_size * m_maxScale * m_renditionRatio));
     if (m_image.isNull() || side >= m_image.width())
         return;

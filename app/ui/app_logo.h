@@ -13,11 +13,6 @@ public:
     explicit AppLogo(int size, QWidget* parent = nullptr,
                      const QString& imagePath = QStringLiteral(":/quilvo-logo.png")); // a PNG file
 
-    // Starts reading the image on a worker thread; the next logo made for that file takes the
-    // result (waiting for it if need be) instead of reading the file itself. Once taken, nothing
-    // of it is kept: later logos read the file again.
-    static void preload(const QString& imagePath = QStringLiteral(":/quilvo-logo.png"));
-
     bool showsImage() const { return !m_image.isNull(); }
     // The side, in device pixels, of the image kept for drawing (0 without an image).
     int imageSide() const { return m_image.width(); }

@@ -141,27 +141,6 @@ private slots:
         QCOMPARE(retries, 1);
     }
 
-    // A logo read ahead is taken by the next logo for that file, once: the one after reads the
-    // file again (here changed in between), so nothing read ahead stays around.
-    void aPreloadedLogoIsTakenOnce() {
-        const QString path = m_app->dir.filePath(QStringLiteral("ahead.png"));
-        const auto paint = [&path](Qt::GlobalColor color) {
-            QImage image(256, 256, QImage::Format_ARGB32);
-            image.fill(color);
-            return image.save(path, "PNG");
-        };
-        QVERIFY(paint(Qt::red));
-        AppLogo::preload(path);
-        AppLogo other(40); // another file: not its business
-        QVERIFY(other.showsImage());
-
-        AppLogo first(84, nullptr, path);
-        QCOMPARE(first.grab().toImage().pixelColor(42, 42), QColor(Qt::red));
-        QVERIFY(paint(Qt::blue));
-        AppLogo second(84, nullptr, path);
-        QCOMPARE(second.grab().toImage().pixelColor(42, 42), QColor(Qt::blue));
-    }
-
     void logoFallsBackToTheGradientTile_data() {
         QTest::addColumn<int>("size");
         QTest::newRow("splash") << 84;
