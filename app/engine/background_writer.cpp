@@ -29,6 +29,19 @@ bool BackgroundWriter::full() const {
     return true;
 }
 
+QByteArray BackgroundWriter::spareBuffer(qsizetype capacity) {
+    QByteArray buffer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_spare.empty()) {
+            buffer = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    buffer.resize(capacity); // within its capacity once it has been round: no new memory
+    return buffer;
+}
+
 void BackgroundWriter::write(QByteArray chunk) {
     {
         std::lock_guard lock(m_mutex);
@@ -79,6 +92,9 @@ void BackgroundWriter::run() {
         {
             std::lock_guard lock(m_mutex);
             m_queued -= chunk.size();
+            // No more spares than could ever be waiting at once.
+            if (qint64(m_spare.size() + 1) * chunk.capacity() <= m_maxQueued + chunk.capacity())
+                m_spare.push_back(std::move(chunk));
             // Half empty (or failed): wake whoever stopped handing over chunks.
             if (m_waiting && (m_queued < m_maxQueued / 2 || !m_error.isEmpty())) {
                 m_waiting = false;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quilvo {
 
@@ -23,6 +24,10 @@ public:
     ~BackgroundWriter() override; // writes what it holds, then ends its thread
 
     bool full() const;
+    // A buffer to fill and hand back with write(): one the writer has finished with when there is
+    // one, so that a long download reuses the same few megabytes instead of asking the system for
+    // fresh pages (which, with the page cache full of unwritten data, can stall the caller).
+    QByteArray spareBuffer(qsizetype capacity);
     void write(QByteArray chunk);
     // The first write error, empty while there is none; nothing more is written after one.
     QString error() const;
@@ -41,6 +46,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<QByteArray> m_queue;
+    std::vector<QByteArray> m_spare; // written chunks, kept for spareBuffer()
     qint64 m_queued = 0;
     bool m_closing = false;
     mutable bool m_waiting = false; // someone found the queue full and waits for drained()

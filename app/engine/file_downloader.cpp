@@ -207,9 +207,11 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
                 reply->abort();
                 return;
             }
-            QByteArray chunk = reply->read(chunkBytes);
-            if (chunk.isEmpty())
+            QByteArray chunk = writer.spareBuffer(chunkBytes);
+            const qint64 got = reply->read(chunk.data(), chunk.size());
+            if (got <= 0)
                 return;
+            chunk.resize(got);
             received += chunk.size();
             receivedNow += chunk.size();
             writer.write(std::move(chunk));

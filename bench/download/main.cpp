@@ -1,9 +1,10 @@
 // bench_download: a large file from a local server with the engine's FileDownloader, against curl.
 //
-//   bench_download [--size-mb N] [--folder DIR]
+//   bench_download [--size-mb N] [--folder DIR] [--rounds N]
 //
 // Makes a file of N MB (default 2048), serves it from a child process on 127.0.0.1, downloads it
-// once with `curl -o` and once with FileDownloader into a real folder, and prints on its last line
+// with `curl -o` and with FileDownloader into a real folder, each --rounds times (default 3, the
+// best run counting), and prints on its last line
 // the throughput as a ratio to curl's, the peak growth of resident memory while downloading, the
 // number of progress reports, the longest the main thread went without running its timers, and
 // the bytes that crossed the wire for a download whose connection dropped at half and was resumed.
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
                       QStringLiteral("N"), QStringLiteral("2048")});
     parser.addOption(
         {QStringLiteral("folder"), QStringLiteral("Where the files go."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Runs of each client; the best counts."),
+                      QStringLiteral("N"), QStringLiteral("3")});
     parser.addOption(
         {QStringLiteral("serve"), QStringLiteral("(internal) serve this file."), QStringLiteral("FILE")});
     parser.addOption(
@@ -169,13 +172,15 @@ int main(int argc, char** argv) {
     if (url.isEmpty())
         return 1;
 
-    // Each client twice, taking its better run, each from a disk with nothing left to write back.
+    // Each client several times, taking its best run (on a shared machine one run can take twice as
+    // long as the next), each from a disk with nothing left to write back.
+    const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
     QString failure;
     const QString curlTarget = work.filePath(QStringLiteral("curl.bin"));
     const QString ourTarget = work.filePath(QStringLiteral("ours.bin"));
     std::optional<double> curlSeconds;
     std::optional<Run> ours;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QFile::remove(curlTarget);
         QFile::remove(ourTarget);
         ::sync();
