@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return fail();
     }
     // The icon (the logo, from the module's resources) is not part of the first frame: decoding it
-    // and loading the image plug-ins would delay that frame.
+    // would delay that frame.
     quilvo::showAfterFirstFrame(*window, [] {
         // Read by Qt's own PNG reader, without asking every image plug-in first (which would load
         // them all), and kept at 128 px, the largest a window icon is drawn at.

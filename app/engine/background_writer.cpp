@@ -93,7 +93,7 @@ void BackgroundWriter::run() {
             std::lock_guard lock(m_mutex);
             m_queued -= chunk.size();
             // No more spares than could ever be waiting at once.
-            if (qint64(m_spare.size() + 1) * chunk.capacity() <= m_maxQueued + chunk.capacity())
+            if (qint64(m_spare.size()) * chunk.capacity() <= m_maxQueued)
                 m_spare.push_back(std::move(chunk));
             // Half empty (or failed): wake whoever stopped handing over chunks.
             if (m_waiting && (m_queued < m_maxQueued / 2 || !m_error.isEmpty())) {

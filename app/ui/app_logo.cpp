@@ -29,15 +29,18 @@ AppLogo::AppLogo(int size, QWidget* parent, const QString& imagePath)
     , m_imagePath(imagePath) {
     setFixedSize(size, size);
     setAccessibleName(QStringLiteral("Quilvo"));
-    makeRendition();
 }
 
-void AppLogo::makeRendition() {
-    m_renditionRatio = devicePixelRatioF();
+const QImage& AppLogo::rendition() const {
+    // Made at the first paint, and again only when it must be larger: a denser screen (the window
+    // moved) or a larger reserved scale.
+    const int side = int(std::ceil(m_size * m_maxScale * devicePixelRatioF()));
+    if (side <= m_renditionSide)
+        return m_image;
+    m_renditionSide = side;
     m_image = readPng(m_imagePath);
-    const int side = int(std::ceil(m_size * m_maxScale * m_renditionRatio));
     if (m_image.isNull() || side >= m_image.width())
-        return;
+        return m_image;
     // Drawn down once, filtered as the painter filters it, rather than with QImage's area
     // averaging, which costs several times as much on the splash's first frame.
     QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -47,6 +50,7 @@ void AppLogo::makeRendition() {
     painter.drawImage(QRect(0, 0, side, side), m_image);
     painter.end();
     m_image = drawn;
+    return m_image;
 }
 
 void AppLogo::setScale(qreal scale) {
@@ -58,8 +62,6 @@ void AppLogo::reserveScale(qreal maxScale) {
     m_maxScale = std::max(1.0, maxScale);
     const int side = int(std::ceil(m_size * m_maxScale));
     setFixedSize(side, side);
-    if (!m_image.isNull())
-        makeRendition();
 }
 
 void AppLogo::paintEvent(QPaintEvent*) {
@@ -74,11 +76,8 @@ void AppLogo::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(square, radius, radius);
     painter.setClipPath(clip);
-    if (!m_image.isNull()) {
-        // On a denser screen than the one it was made for (the window moved), a new rendition.
-        if (devicePixelRatioF() > m_renditionRatio)
-            makeRendition();
-        painter.drawImage(square, m_image);
+    if (const QImage& image = rendition(); !image.isNull()) {
+        painter.drawImage(square, image);
         return;
     }
     QLinearGradient gradient(square.topLeft(), square.bottomRight());
