@@ -23,8 +23,12 @@ namespace quilvo {
 
 namespace {
 
-// Read a megabyte at a time: Qt buffers no more than that, so memory stays flat for any size.
+// Read a megabyte at a time.
 constexpr qint64 chunkBytes = 1024 * 1024;
+// What Qt may hold for us before it stops reading the socket: memory stays flat for any size. At
+// one or two megabytes Qt's HTTP thread stops and starts the connection so often that the transfer
+// runs at half its speed; from four it streams.
+constexpr qint64 replyBufferBytes = 4 * chunkBytes;
 // What may wait in memory for the disk.
 constexpr qint64 queuedBytes = 8 * chunkBytes;
 
@@ -135,7 +139,7 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
             request.setRawHeader("If-Range", resume->validator);
         }
         reply.reset(network.get(request));
-        reply->setReadBufferSize(chunkBytes);
+        reply->setReadBufferSize(replyBufferBytes);
 
         const bool answered = co_await awaitResponseHead(reply.get(), m_headerLimit);
         if (!answered) {
