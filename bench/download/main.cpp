@@ -4,10 +4,11 @@
 //
 // Makes a file of N MB (default 2048), serves it from a child process on 127.0.0.1, downloads it
 // with `curl -o` and with FileDownloader into a real folder, each --rounds times (default 3, the
-// best run counting), and prints on its last line
-// the throughput as a ratio to curl's, the peak growth of resident memory while downloading, the
-// number of progress reports, the longest the main thread went without running its timers, and
-// the bytes that crossed the wire for a download whose connection dropped at half and was resumed.
+// best run of each counting for the throughput), and prints on its last line the throughput as a
+// ratio to curl's, the peak growth of resident memory while downloading and the longest the main
+// thread went without running its timers (both over every run of ours), the number of progress
+// reports, and the bytes that crossed the wire for a download whose connection dropped at half and
+// was resumed.
 
 #include "engine/file_downloader.h"
 #include "file_server.h"
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {
     const QString ourTarget = work.filePath(QStringLiteral("ours.bin"));
     std::optional<double> curlSeconds;
     std::optional<Run> ours;
+    // Blocks and memory count from every run of ours, not only from the fastest.
+    double worstBlockMs = 0;
+    double mostMemoryMb = 0;
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(curlTarget);
         QFile::remove(ourTarget);
@@ -191,12 +195,10 @@ int main(int argc, char** argv) {
         QFile::remove(curlTarget);
         ::sync();
         Run run = measureDownloader(url, ourTarget);
-        if (!run.failure.isEmpty() || !ours || run.seconds < ours->seconds) {
-            const double longest =
-                ours ? std::max(ours->longestBlockMs, run.longestBlockMs) : run.longestBlockMs;
+        worstBlockMs = std::max(worstBlockMs, run.longestBlockMs);
+        mostMemoryMb = std::max(mostMemoryMb, run.memoryGrowthMb);
+        if (!run.failure.isEmpty() || !ours || run.seconds < ours->seconds)
             ours = run;
-            ours->longestBlockMs = longest; // the worst block of either run counts
-        }
         if (!run.failure.isEmpty())
             break;
     }
@@ -219,6 +221,10 @@ int main(int argc, char** argv) {
         return 1;
     const Run cut = measureDownloader(droppingUrl, ourTarget);
     const Run resumed = measureDownloader(droppingUrl, ourTarget);
+    for (const Run& run : {cut, resumed}) {
+        worstBlockMs = std::max(worstBlockMs, run.longestBlockMs);
+        mostMemoryMb = std::max(mostMemoryMb, run.memoryGrowthMb);
+    }
     dropping.kill();
     dropping.waitForFinished();
     qint64 overWire = 0;
@@ -235,7 +241,7 @@ int main(int argc, char** argv) {
     std::printf(
         "throughput %.2f x curl, memory growth %.1f MiB, progress reports %d, longest main-thread block "
         "%.1f ms, bytes over the wire with a drop at half %.4f x the file\n",
-        *curlSeconds / ours->seconds, ours->memoryGrowthMb, ours->reports, ours->longestBlockMs,
+        *curlSeconds / ours->seconds, mostMemoryMb, ours->reports, worstBlockMs,
         double(overWire) / double(bytes));
     return 0;
 }
