@@ -30,7 +30,7 @@ constexpr qint64 chunkBytes = 1024 * 1024;
 // runs at half its speed; from four it streams.
 constexpr qint64 replyBufferBytes = 4 * chunkBytes;
 // What may wait in memory for the disk.
-constexpr qint64 queuedBytes = 8 * chunkBytes;
+constexpr qint64 queuedBytes = 4 * chunkBytes;
 
 [[noreturn]] void fail(const QString& reason) {
     throw std::runtime_error(reason.toStdString());
