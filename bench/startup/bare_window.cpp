@@ -1,7 +1,10 @@
 // The yardstick: an empty Qt Widgets window of the program's size, which reports its first frame
 // the way the program does (a line on the diagnostic output once the first paint pass is done).
+// With --text it draws one line in the default font: drawing any text at all first reads the
+// system's font configuration, which the empty window never does.
 
 #include <QApplication>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -9,8 +12,14 @@
 namespace {
 
 class BareWindow : public QWidget {
+public:
+    explicit BareWindow(bool withText)
+        : m_withText(withText) {}
+
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (m_withText)
+            QPainter(this).drawText(rect(), Qt::AlignCenter, QStringLiteral("Quilvo"));
         if (m_reported)
             return;
         m_reported = true;
@@ -21,6 +30,7 @@ protected:
     }
 
 private:
+    const bool m_withText;
     bool m_reported = false;
 };
 
@@ -28,7 +38,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    BareWindow window;
+    BareWindow window(QApplication::arguments().contains(QStringLiteral("--text")));
     window.setWindowTitle(QStringLiteral("bare"));
     window.setGeometry(10, 10, 1180, 760);
     window.show();

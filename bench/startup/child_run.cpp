@@ -24,9 +24,9 @@ double residentMb(qint64 pid) {
 
 } // namespace
 
-std::optional<StartupFigures> measureStartup(const QString& program, const QProcessEnvironment& env,
-                                             const QString& settledLine, int settleMs, int limitMs,
-                                             QString* failure) {
+std::optional<StartupFigures> measureStartup(const QString& program, const QStringList& arguments,
+                                             const QProcessEnvironment& env, const QString& settledLine,
+                                             int settleMs, int limitMs, QString* failure) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -62,7 +62,7 @@ std::optional<StartupFigures> measureStartup(const QString& program, const QProc
     QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
 
     clock.start();
-    child.start(program, {});
+    child.start(program, arguments);
     loop.exec();
 
     const bool complete = figures.residentMb > 0;

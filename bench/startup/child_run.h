@@ -15,8 +15,8 @@ struct StartupFigures {
 // Starts `program`, times it to the "first frame painted" line on its diagnostic output, waits
 // for `settledLine` (empty: the first frame is the settled state), lets it draw for `settleMs`,
 // reads its resident memory and ends it. Nothing when it did not get there within `limitMs`.
-std::optional<StartupFigures> measureStartup(const QString& program, const QProcessEnvironment& env,
-                                             const QString& settledLine, int settleMs, int limitMs,
-                                             QString* failure);
+std::optional<StartupFigures> measureStartup(const QString& program, const QStringList& arguments,
+                                             const QProcessEnvironment& env, const QString& settledLine,
+                                             int settleMs, int limitMs, QString* failure);
 
 } // namespace quilvo::bench

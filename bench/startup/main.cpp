@@ -5,7 +5,8 @@
 // Each run starts both programs (alternating) as fresh processes and measures, from process start:
 // the first painted frame, and the resident memory once the program shows its home shell (the
 // bare window: once it has painted). The program runs against the bundled demo service, signed in,
-// with its settings in a temporary folder. The medians of both, and their ratios on the last line.
+// with its settings in a temporary folder. The medians of both, and their ratios on the last line;
+// before it, for reference, the first frame of the bare window drawing one line of text.
 
 #include "child_run.h"
 #include "core/json.h"
@@ -67,25 +68,36 @@ int main(int argc, char** argv) {
                QStringLiteral("quilvo.host.debug=true;quilvo.shell.debug=true"));
 
     const int settleMs = 500;
-    std::vector<double> bareFrame, bareMemory, appFrame, appMemory;
+    std::vector<double> bareFrame, bareMemory, textFrame, appFrame, appMemory;
     for (int run = 0; run < runs; ++run) {
         QString failure;
-        const auto bare = bench::measureStartup(QStringLiteral(BARE_WINDOW_PROGRAM), env, QString(), settleMs,
-                                                15000, &failure);
-        const auto program = bench::measureStartup(QStringLiteral(QUILVO_PROGRAM), env,
+        const auto bare = bench::measureStartup(QStringLiteral(BARE_WINDOW_PROGRAM), {}, env, QString(),
+                                                settleMs, 15000, &failure);
+        const auto text =
+            bench::measureStartup(QStringLiteral(BARE_WINDOW_PROGRAM), {QStringLiteral("--text")}, env,
+                                  QString(), 0, 15000, &failure);
+        const auto program = bench::measureStartup(QStringLiteral(QUILVO_PROGRAM), {}, env,
                                                    QStringLiteral("stage home"), settleMs, 15000, &failure);
-        if (!bare || !program) {
+        if (!bare || !text || !program) {
             std::fprintf(stderr, "bench_startup: %s\n", qPrintable(failure));
             return 1;
         }
         bareFrame.push_back(bare->firstFrameMs);
         bareMemory.push_back(bare->residentMb);
+        textFrame.push_back(text->firstFrameMs);
         appFrame.push_back(program->firstFrameMs);
         appMemory.push_back(program->residentMb);
-        std::printf("run %d: bare window %.1f ms %.1f MiB, quilvo_desktop %.1f ms %.1f MiB\n", run + 1,
-                    bare->firstFrameMs, bare->residentMb, program->firstFrameMs, program->residentMb);
+        std::printf(
+            "run %d: bare window %.1f ms %.1f MiB, with a line of text %.1f ms, quilvo_desktop %.1f ms "
+            "%.1f MiB\n",
+            run + 1, bare->firstFrameMs, bare->residentMb, text->firstFrameMs, program->firstFrameMs,
+            program->residentMb);
         std::fflush(stdout);
     }
+    // For reference only: what drawing any text at all adds to the bare window's first frame.
+    std::printf(
+        "bare window with a line of text: %.1f ms, %.2f x the bare window; quilvo_desktop %.2f x it\n",
+        median(textFrame), median(textFrame) / median(bareFrame), median(appFrame) / median(textFrame));
     const double frame = median(appFrame) / median(bareFrame);
     const double memory = median(appMemory) / median(bareMemory);
     std::printf("medians: bare window %.1f ms %.1f MiB, quilvo_desktop %.1f ms %.1f MiB\n", median(bareFrame),
