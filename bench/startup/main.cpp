@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
                QStringLiteral("quilvo.host.debug=true;quilvo.shell.debug=true"));
 
     const int settleMs = 500;
-    std::vector<double> bareFrame, bareMemory, textFrame, appFrame, appMemory;
+    std::vector<double> bareFrame, bareMemory, textFrame, textMemory, appFrame, appMemory;
     for (int run = 0; run < runs; ++run) {
         QString failure;
         const auto bare = bench::measureStartup(QStringLiteral(BARE_WINDOW_PROGRAM), {}, env, QString(),
@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
         bareFrame.push_back(bare->firstFrameMs);
         bareMemory.push_back(bare->residentMb);
         textFrame.push_back(text->firstFrameMs);
+        textMemory.push_back(text->residentMb);
         appFrame.push_back(program->firstFrameMs);
         appMemory.push_back(program->residentMb);
         std::printf(
@@ -94,10 +95,12 @@ int main(int argc, char** argv) {
             program->residentMb);
         std::fflush(stdout);
     }
-    // For reference only: what drawing any text at all adds to the bare window's first frame.
-    std::printf(
-        "bare window with a line of text: %.1f ms, %.2f x the bare window; quilvo_desktop %.2f x it\n",
-        median(textFrame), median(textFrame) / median(bareFrame), median(appFrame) / median(textFrame));
+    // For reference only: what drawing any text at all adds to the bare window.
+    std::printf("bare window with a line of text: %.1f ms %.1f MiB, %.2f x and %.2f x the bare window; "
+                "quilvo_desktop %.2f x and %.2f x it\n",
+                median(textFrame), median(textMemory), median(textFrame) / median(bareFrame),
+                median(textMemory) / median(bareMemory), median(appFrame) / median(textFrame),
+                median(appMemory) / median(textMemory));
     const double frame = median(appFrame) / median(bareFrame);
     const double memory = median(appMemory) / median(bareMemory);
     std::printf("medians: bare window %.1f ms %.1f MiB, quilvo_desktop %.1f ms %.1f MiB\n", median(bareFrame),
