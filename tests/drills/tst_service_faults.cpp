@@ -63,6 +63,11 @@ private:
     qint64 m_longest = 0;
 };
 
+// The UI thread never stopped for a tenth of a second while `heartbeat` watched it.
+#define QVERIFY_UI_THREAD_KEPT_GOING(heartbeat)                                                              \
+    QVERIFY2((heartbeat).longestGapMs() < 100,                                                               \
+             qPrintable(QStringLiteral("the UI thread stopped for %1 ms").arg((heartbeat).longestGapMs())))
+
 enum class Fault {
     notHttp,
     resetMidBody,
@@ -136,6 +141,9 @@ ScreenUnderTest open(Screen screen, MonitorFixture& fx, UrlLauncher* launcher,
         break;
     }
     }
+    // Shown at the window's size, as in the program.
+    s.widget->resize(1180, 760);
+    s.widget->show();
     return s;
 }
 
@@ -274,15 +282,12 @@ private slots:
 
         Heartbeat heartbeat;
         ScreenUnderTest screen = open(route.screen, fx, &launcher);
-        screen.widget->resize(1180, 760);
-        screen.widget->show();
         // Malformed text is still an answer; everything else is a failed load.
         if (fault == Fault::invalidUtf8)
             QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 5000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(screen.failed(), 5000);
-        QVERIFY2(heartbeat.longestGapMs() < 100,
-                 qPrintable(QStringLiteral("the UI thread stopped for %1 ms").arg(heartbeat.longestGapMs())));
+        QVERIFY_UI_THREAD_KEPT_GOING(heartbeat);
         // The session cookie never went to the other origin.
         for (const RecordedRequest& request : m_elsewhere.requests())
             QVERIFY(!request.hasHeader("Cookie"));
@@ -328,13 +333,10 @@ private slots:
 
         Heartbeat heartbeat;
         ScreenUnderTest screen = open(route.screen, fx, &launcher, timings);
-        screen.widget->resize(1180, 760);
-        screen.widget->show();
         QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 10000);
         QCOMPARE(served, 3); // two lost, then the answer
         QVERIFY(fx.monitor.online());
-        QVERIFY2(heartbeat.longestGapMs() < 100,
-                 qPrintable(QStringLiteral("the UI thread stopped for %1 ms").arg(heartbeat.longestGapMs())));
+        QVERIFY_UI_THREAD_KEPT_GOING(heartbeat);
         screen.widget.reset();
     }
 
@@ -425,8 +427,7 @@ private slots:
             QVERIFY(!succeeded());
             QCOMPARE(kept(), typed); // nothing the user typed is lost
         }
-        QVERIFY2(heartbeat.longestGapMs() < 100,
-                 qPrintable(QStringLiteral("the UI thread stopped for %1 ms").arg(heartbeat.longestGapMs())));
+        QVERIFY_UI_THREAD_KEPT_GOING(heartbeat);
         for (const RecordedRequest& request : m_elsewhere.requests())
             QVERIFY(!request.hasHeader("Cookie"));
         if (fault == Fault::invalidUtf8)
