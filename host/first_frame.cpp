@@ -1,8 +1,8 @@
 #include "first_frame.h"
 
+#include "host_logging.h"
 #include "ui/first_paint.h"
 
-#include <QLoggingCategory>
 #include <QWidget>
 #ifdef Q_OS_WIN
 #include "win32/windows_host.h"
@@ -11,8 +11,6 @@
 namespace quilvo {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHost, "quilvo.host", QtInfoMsg)
 
 void setConcealed(QWidget& window, bool concealed) {
 #ifdef Q_OS_WIN

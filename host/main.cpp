@@ -3,6 +3,7 @@
 
 #include "first_frame.h"
 #include "font_warmup.h"
+#include "host_logging.h"
 #include "host_window.h"
 #include "platform/qt_platform_services.h"
 #include "shell/entry_point.h"
@@ -53,9 +54,11 @@ int main(int argc, char** argv) {
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
 #endif
     QApplication app(argc, argv);
+    // The start-up's steps are marked for whoever measures where its time goes (bench_startup).
     QApplication::setOrganizationName(QStringLiteral("Quilvo"));
     QApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0+1"));
+    qCDebug(quilvo::lcHost) << "application ready";
     // Read while the module loads and builds its window.
     const auto systemFonts = quilvo::readSystemFontsInBackground();
 #ifdef Q_OS_UNIX
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
     const auto mount = reinterpret_cast<QuilvoMountFunction>(module.resolve(quilvoMountSymbol));
     if (!mount)
         return fail();
+    qCDebug(quilvo::lcHost) << "module loaded";
 
     auto window = std::make_unique<quilvo::HostWindow>();
     quilvo::QtPlatformServices platform(window.get(),
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
         window.reset();
         return fail();
     }
+    qCDebug(quilvo::lcHost) << "window built";
     // The icon (the logo, from the module's resources) is not part of the first frame: decoding it
     // would delay that frame.
     quilvo::showAfterFirstFrame(*window, [] {

@@ -1,5 +1,6 @@
 // The yardstick: an empty Qt Widgets window of the program's size, which reports its first frame
-// the way the program does (a line on the diagnostic output once the first paint pass is done).
+// the way the program does (a line on the diagnostic output once the first paint pass is done, and
+// one once its QApplication is there).
 // With --text it draws one line in the default font: drawing any text at all first reads the
 // system's font configuration, which the empty window never does.
 
@@ -38,6 +39,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    std::fputs("application ready\n", stderr);
     BareWindow window(QApplication::arguments().contains(QStringLiteral("--text")));
     window.setWindowTitle(QStringLiteral("bare"));
     window.setGeometry(10, 10, 1180, 760);

@@ -26,13 +26,15 @@ double residentMb(qint64 pid) {
 
 std::optional<StartupFigures> measureStartup(const QString& program, const QStringList& arguments,
                                              const QProcessEnvironment& env, const QString& settledLine,
-                                             int settleMs, int limitMs, QString* failure) {
+                                             int settleMs, int limitMs, QString* failure,
+                                             const QStringList& markLines) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardOutputFile(QProcess::nullDevice());
 
     StartupFigures figures;
+    figures.marksMs.assign(markLines.size(), -1);
     bool framed = false;
     bool settled = false;
     QByteArray pending;
@@ -45,6 +47,9 @@ std::optional<StartupFigures> measureStartup(const QString& program, const QStri
         while ((end = pending.indexOf('\n')) >= 0) {
             const QString text = QString::fromUtf8(pending.left(end));
             pending.remove(0, end + 1);
+            for (qsizetype i = 0; i < markLines.size() && !framed; ++i)
+                if (figures.marksMs[i] < 0 && text.endsWith(markLines[i]))
+                    figures.marksMs[i] = double(clock.nsecsElapsed()) / 1e6;
             if (!framed && text.endsWith(QStringLiteral("first frame painted"))) {
                 figures.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
                 framed = true;

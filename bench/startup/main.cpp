@@ -6,7 +6,8 @@
 // the first painted frame, and the resident memory once the program shows its home shell (the
 // bare window: once it has painted). The program runs against the bundled demo service, signed in,
 // with its settings in a temporary folder. The medians of both, and their ratios on the last line;
-// before it, for reference, the first frame of the bare window drawing one line of text.
+// before it, for reference, the first frame of the bare window drawing one line of text, and where
+// the program's start-up time goes (the steps its host marks on the diagnostic output).
 
 #include "child_run.h"
 #include "core/json.h"
@@ -27,8 +28,14 @@ namespace {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
+    if (n == 0)
+        return -1;
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// The steps of the program's start-up that its host marks, in order.
+const QStringList startupSteps{QStringLiteral("application ready"), QStringLiteral("module loaded"),
+                               QStringLiteral("window built")};
 
 bool writeSettings(const QTemporaryDir& home, const QString& baseUrl) {
     const QString folder = home.filePath(QStringLiteral("Quilvo/Quilvo Desktop"));
@@ -68,16 +75,18 @@ int main(int argc, char** argv) {
                QStringLiteral("quilvo.host.debug=true;quilvo.shell.debug=true"));
 
     const int settleMs = 500;
-    std::vector<double> bareFrame, bareMemory, textFrame, textMemory, appFrame, appMemory;
+    std::vector<double> bareFrame, bareMemory, textFrame, textMemory, appFrame, appMemory, bareReady;
+    std::vector<std::vector<double>> appSteps(startupSteps.size());
     for (int run = 0; run < runs; ++run) {
         QString failure;
         const auto bare = bench::measureStartup(QStringLiteral(BARE_WINDOW_PROGRAM), {}, env, QString(),
-                                                settleMs, 15000, &failure);
+                                                settleMs, 15000, &failure, {startupSteps.front()});
         const auto text =
             bench::measureStartup(QStringLiteral(BARE_WINDOW_PROGRAM), {QStringLiteral("--text")}, env,
                                   QString(), 0, 15000, &failure);
-        const auto program = bench::measureStartup(QStringLiteral(QUILVO_PROGRAM), {}, env,
-                                                   QStringLiteral("stage home"), settleMs, 15000, &failure);
+        const auto program =
+            bench::measureStartup(QStringLiteral(QUILVO_PROGRAM), {}, env, QStringLiteral("stage home"),
+                                  settleMs, 15000, &failure, startupSteps);
         if (!bare || !text || !program) {
             std::fprintf(stderr, "bench_startup: %s\n", qPrintable(failure));
             return 1;
@@ -88,6 +97,11 @@ int main(int argc, char** argv) {
         textMemory.push_back(text->residentMb);
         appFrame.push_back(program->firstFrameMs);
         appMemory.push_back(program->residentMb);
+        if (bare->marksMs.front() >= 0)
+            bareReady.push_back(bare->marksMs.front());
+        for (size_t step = 0; step < appSteps.size(); ++step)
+            if (program->marksMs[step] >= 0)
+                appSteps[step].push_back(program->marksMs[step]);
         std::printf(
             "run %d: bare window %.1f ms %.1f MiB, with a line of text %.1f ms, quilvo_desktop %.1f ms "
             "%.1f MiB\n",
@@ -95,7 +109,15 @@ int main(int argc, char** argv) {
             program->residentMb);
         std::fflush(stdout);
     }
-    // For reference only: what drawing any text at all adds to the bare window.
+    // For reference only: where the program's time goes, and what drawing any text at all adds to
+    // the bare window.
+    QString steps = QStringLiteral("quilvo_desktop's start-up, medians from process start:");
+    for (qsizetype step = 0; step < startupSteps.size(); ++step)
+        steps += QStringLiteral(" %1 %2 ms,")
+                     .arg(startupSteps[step])
+                     .arg(median(appSteps[size_t(step)]), 0, 'f', 1);
+    std::printf("%s first frame %.1f ms (bare window: application ready %.1f ms, first frame %.1f ms)\n",
+                qPrintable(steps), median(appFrame), median(bareReady), median(bareFrame));
     std::printf("bare window with a line of text: %.1f ms %.1f MiB, %.2f x and %.2f x the bare window; "
                 "quilvo_desktop %.2f x and %.2f x it\n",
                 median(textFrame), median(textMemory), median(textFrame) / median(bareFrame),
