@@ -1,8 +1,9 @@
 #include "video_player/qt_video_player.h"
 
+#include "video_player/video_picture.h"
+
 #include <QCoro/QCoroFuture>
 #include <QNetworkReply>
-#include <QVideoWidget>
 #include <stdexcept>
 
 namespace quilvo {
@@ -116,8 +117,8 @@ bool QtVideoPlayer::isPlaying() const {
 
 QWidget* QtVideoPlayer::pictureView() {
     if (!m_picture) {
-        m_picture = new QVideoWidget;
-        m_player.setVideoOutput(m_picture.data());
+        m_picture = new VideoPicture;
+        m_player.setVideoOutput(m_picture->videoSink());
     }
     return m_picture;
 }

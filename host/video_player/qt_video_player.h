@@ -9,9 +9,10 @@
 #include <QPromise>
 
 class QNetworkReply;
-class QVideoWidget;
 
 namespace quilvo {
+
+class VideoPicture;
 
 // Plays a network video with request headers. The request is made here, and only a reply with a
 // success status is handed to the media player: it plays progressively from the open reply.
@@ -38,7 +39,7 @@ private:
     QNetworkAccessManager m_network;
     QAudioOutput m_audio; // before the player, which uses it until it goes
     QMediaPlayer m_player;
-    QPointer<QVideoWidget> m_picture;
+    QPointer<VideoPicture> m_picture;
     QNetworkReply* m_reply = nullptr;
     bool m_handedOver = false;
     std::optional<QPromise<void>> m_ready;

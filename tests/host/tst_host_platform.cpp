@@ -8,6 +8,7 @@
 #include "platform/qt_video_player_factory.h"
 #include "test_context.h"
 #include "video_player/qt_video_player.h"
+#include "video_player/video_picture.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -15,7 +16,6 @@
 #include <QTcpServer>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QVideoWidget>
 #include <QtTest>
 
 using namespace quilvo;
@@ -210,14 +210,17 @@ private slots:
     }
 
     void videoPlayerPlaysFromTheService() {
-        // A one-second video, made here so no binary sits in the repository.
+        // A three-second video of 90 frames (a white ball moving on black), H.264 as the service's
+        // are, made here so no binary sits in the repository.
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("clip.mp4"));
         QProcess encoder;
         encoder.start(QStringLiteral("gst-launch-1.0"),
-                      {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=15"),
-                       QStringLiteral("!"), QStringLiteral("video/x-raw,width=160,height=120,framerate=15/1"),
-                       QStringLiteral("!"), QStringLiteral("avenc_mpeg4"), QStringLiteral("!"),
+                      {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=90"),
+                       QStringLiteral("pattern=ball"), QStringLiteral("!"),
+                       QStringLiteral("video/x-raw,width=360,height=640,framerate=30/1"), QStringLiteral("!"),
+                       QStringLiteral("x264enc"), QStringLiteral("!"),
+                       QStringLiteral("video/x-h264,profile=baseline"), QStringLiteral("!"),
                        QStringLiteral("mp4mux"), QStringLiteral("faststart=true"), QStringLiteral("!"),
                        QStringLiteral("filesink"), QStringLiteral("location=") + file});
         QVERIFY2(encoder.waitForFinished(30000) && encoder.exitCode() == 0, encoder.readAllStandardError());
@@ -234,19 +237,28 @@ private slots:
         });
         QtVideoPlayer player{QUrl(service.baseUrl() + QStringLiteral("/v/job-7")),
                              {{"Cookie", "quilvo_auth=tok.en"}}};
-        auto* picture = qobject_cast<QVideoWidget*>(player.pictureView());
+        auto* picture = dynamic_cast<quilvo::VideoPicture*>(player.pictureView());
         QVERIFY(picture);
-        picture->resize(320, 240);
-        picture->show();
         int frames = 0;
         connect(picture->videoSink(), &QVideoSink::videoFrameChanged, this,
                 [&frames](const QVideoFrame& frame) { frames += frame.isValid(); });
 
         const auto ready = settle(player.initialise());
         QVERIFY2(ready.ok(), qPrintable(failureText(ready)));
+        // Shown only now, as the page shows it once the video can play.
+        picture->resize(180, 320);
+        picture->show();
         player.play();
         QTRY_VERIFY(player.isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
+        // Played on, not stopped after its first frames (a busy machine may drop some late ones),
+        // and drawn: the white ball on black.
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 45, 15000);
+        const QImage drawn = picture->grab().toImage();
+        bool white = false;
+        for (int y = 0; y < drawn.height() && !white; ++y)
+            for (int x = 0; x < drawn.width() && !white; ++x)
+                white = qGray(drawn.pixel(x, y)) > 200;
+        QVERIFY2(white, "the picture shows the video");
         player.pause();
         QTRY_VERIFY(!player.isPlaying());
         delete picture; // the page that shows it would own it
