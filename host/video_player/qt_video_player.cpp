@@ -12,6 +12,7 @@ QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
     : m_address(std::move(address))
     , m_headers(std::move(headers)) {
     m_player.setAudioOutput(&m_audio);
+    m_player.setVideoOutput(&m_frames);
     QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
                      [this](QMediaPlayer::MediaStatus status) { onMediaStatus(status); });
     QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
@@ -116,10 +117,8 @@ bool QtVideoPlayer::isPlaying() const {
 }
 
 QWidget* QtVideoPlayer::pictureView() {
-    if (!m_picture) {
-        m_picture = new VideoPicture;
-        m_player.setVideoOutput(m_picture->videoSink());
-    }
+    if (!m_picture)
+        m_picture = new VideoPicture(&m_frames);
     return m_picture;
 }
 

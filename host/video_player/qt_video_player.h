@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPromise>
+#include <QVideoSink>
 
 class QNetworkReply;
 
@@ -28,6 +29,9 @@ public:
     bool isPlaying() const override;
     QWidget* pictureView() override;
 
+    // The frames as they are played; the picture view shows them.
+    QVideoSink* videoSink() { return &m_frames; }
+
 private:
     void onHeaders();
     void onMediaStatus(QMediaPlayer::MediaStatus status);
@@ -37,7 +41,8 @@ private:
     QUrl m_address;
     RequestHeaders m_headers;
     QNetworkAccessManager m_network;
-    QAudioOutput m_audio; // before the player, which uses it until it goes
+    QAudioOutput m_audio; // before the player, which uses them until it goes
+    QVideoSink m_frames;
     QMediaPlayer m_player;
     QPointer<VideoPicture> m_picture;
     QNetworkReply* m_reply = nullptr;

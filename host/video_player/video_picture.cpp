@@ -1,13 +1,14 @@
 #include "video_player/video_picture.h"
 
 #include <QPainter>
+#include <QVideoSink>
 
 namespace quilvo {
 
-VideoPicture::VideoPicture(QWidget* parent)
+VideoPicture::VideoPicture(QVideoSink* frames, QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted, black around the picture
-    connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    connect(frames, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         m_frame = frame;
         update();
     });

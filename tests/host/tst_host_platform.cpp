@@ -240,7 +240,7 @@ private slots:
         auto* picture = dynamic_cast<quilvo::VideoPicture*>(player.pictureView());
         QVERIFY(picture);
         int frames = 0;
-        connect(picture->videoSink(), &QVideoSink::videoFrameChanged, this,
+        connect(player.videoSink(), &QVideoSink::videoFrameChanged, this,
                 [&frames](const QVideoFrame& frame) { frames += frame.isValid(); });
 
         const auto ready = settle(player.initialise());
