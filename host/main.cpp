@@ -54,10 +54,10 @@ int main(int argc, char** argv) {
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
 #endif
     QApplication app(argc, argv);
-    // The start-up's steps are marked for whoever measures where its time goes (bench_startup).
     QApplication::setOrganizationName(QStringLiteral("Quilvo"));
     QApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0+1"));
+    // The start-up's steps are marked for whoever measures where its time goes (bench_startup).
     qCDebug(quilvo::lcHost) << "application ready";
     // Read while the module loads and builds its window.
     const auto systemFonts = quilvo::readSystemFontsInBackground();

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QProcess>
 #include <QTcpServer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -210,22 +209,10 @@ private slots:
     }
 
     void videoPlayerPlaysFromTheService() {
-        // A three-second video of 90 frames (a white ball moving on black), H.264 as the service's
-        // are, made here so no binary sits in the repository.
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("clip.mp4"));
-        QProcess encoder;
-        encoder.start(QStringLiteral("gst-launch-1.0"),
-                      {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=90"),
-                       QStringLiteral("pattern=ball"), QStringLiteral("!"),
-                       QStringLiteral("video/x-raw,width=360,height=640,framerate=30/1"), QStringLiteral("!"),
-                       QStringLiteral("x264enc"), QStringLiteral("!"),
-                       QStringLiteral("video/x-h264,profile=baseline"), QStringLiteral("!"),
-                       QStringLiteral("mp4mux"), QStringLiteral("faststart=true"), QStringLiteral("!"),
-                       QStringLiteral("filesink"), QStringLiteral("location=") + file});
-        QVERIFY2(encoder.waitForFinished(30000) && encoder.exitCode() == 0, encoder.readAllStandardError());
-        QFile clip(file);
-        QVERIFY(clip.open(QIODevice::ReadOnly));
+        // The demo service's video, made by the build: eight seconds of a white ball moving on
+        // black, H.264 as the service's videos are.
+        QFile clip(QStringLiteral(QUILVO_DEMO_VIDEO));
+        QVERIFY2(clip.open(QIODevice::ReadOnly), qPrintable(clip.fileName()));
         const QByteArray video = clip.readAll();
 
         // The service hands the video only to the session's cookie.
