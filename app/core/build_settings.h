@@ -10,10 +10,11 @@ struct BuildSettings {
     QString defaultBaseUrl; // service origin without a trailing "/"
     QString webSiteUrl;
     // The local engine's download sites, each an origin without a trailing "/".
-    QString sevenZipSite;
     QString releaseSite;
     QString modelHub;
-    // The only 7-Zip console extractor the program will run once downloaded: lower-case hex SHA-256.
+    // The 7-Zip console extractor: its path on the release site (a versioned release, whose bytes
+    // never change) and the only SHA-256 the program accepts for it, lower-case hex.
+    QString extractorPath;
     QByteArray extractorSha256;
 
     static BuildSettings fromBuild();

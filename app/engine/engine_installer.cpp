@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "engine/file_downloader.h"
+#include "engine/install_space.h"
 #include "engine/seven_zip_locator.h"
 #include "engine/tool_runner.h"
 #include "engine/workflow_file.h"
@@ -9,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
+#include <QSaveFile>
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -61,27 +62,17 @@ void liftPortableEntries(const QString& engineRoot) {
         qCWarning(lcEngine) << "the emptied archive folder stays:" << top;
 }
 
-// Room for the unpacked ComfyUI portable: about three times its archive.
-constexpr qint64 extractionFactor = 3;
-
-qint64 bytesOnDisk(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() ? info.size() : 0;
+// Written atomically before the first piece is put in place, removed once the last one is.
+void markInstallUnderWay(const QString& mark) {
+    QDir().mkpath(QFileInfo(mark).absolutePath());
+    QSaveFile file(mark);
+    if (!file.open(QIODevice::WriteOnly) || file.write("installing\n") < 0 || !file.commit())
+        fail(QStringLiteral("Không ghi được %1: %2").arg(mark, file.errorString()));
 }
 
-// What a download still has to write: nothing when the downloader will skip it, otherwise the
-// expected size less what its .tmp already holds.
-qint64 stillToWrite(const EngineDownload& download) {
-    if (isAlreadyDownloaded(download.target, download.expectedMb))
-        return 0;
-    return std::max<qint64>(0, download.expectedMb * 1'000'000 -
-                                   bytesOnDisk(download.target + QStringLiteral(".tmp")));
-}
-
-// Gigabytes with one decimal, a tie going up.
-QString gigabytesOneDecimal(qint64 bytes) {
-    const qint64 tenths = (std::max<qint64>(0, bytes) + 50'000'000) / 100'000'000;
-    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+void clearInstallMark(const QString& mark) {
+    if (QFileInfo::exists(mark) && !QFile::remove(mark))
+        fail(QStringLiteral("Không xoá được %1").arg(mark));
 }
 
 void createFolder(const QString& path) {
@@ -129,44 +120,12 @@ QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const
     };
 }
 
-void EngineInstaller::checkFreeSpace() const {
-    // Everything still to be written, by the path it goes to.
-    QList<std::pair<QString, qint64>> needs;
-    if (!QFileInfo(m_location.installedSevenZip()).isFile())
-        needs.append({m_location.downloadFolder(),
-                      stillToWrite(EngineDownload{{}, 1, {}, downloadedExtractorPath(m_location)})});
-    if (!QFileInfo(m_location.comfyFolder()).isDir()) {
-        const EngineDownload archive = comfyArchiveDownload(m_location, m_sites);
-        needs.append({m_location.downloadFolder(), stillToWrite(archive)});
-        needs.append({m_location.engineRoot(), archive.expectedMb * 1'000'000 * extractionFactor});
-    }
-    for (const EngineDownload& model : engineModelDownloads(m_location, m_sites))
-        needs.append({m_location.engineRoot(), stillToWrite(model)});
-
-    // Two folders on one volume share its free space.
-    QMap<QString, std::pair<qint64, qint64>> volumes; // volume → (needed, free)
-    for (const auto& [path, bytes] : needs) {
-        const VolumeSpace space = m_location.freeSpace(path);
-        if (space.freeBytes < 0)
-            continue; // not known: the downloads themselves will tell
-        auto& [needed, free] = volumes[space.volume];
-        needed += bytes;
-        free = space.freeBytes;
-    }
-    for (auto it = volumes.cbegin(); it != volumes.cend(); ++it) {
-        const auto [needed, free] = it.value();
-        if (needed > free)
-            throw InstallError(
-                QStringLiteral("Không đủ chỗ trống trên ổ đĩa %1: cần khoảng %2 GB nhưng chỉ còn %3 GB "
-                               "trống. Hãy giải phóng chỗ trống rồi cài lại.")
-                    .arg(it.key(), gigabytesOneDecimal(needed), gigabytesOneDecimal(free)));
-    }
-}
-
-EngineInstaller::EngineInstaller(EngineLocation& location, BuildSettings sites, Millis downloadHeaderLimit)
+EngineInstaller::EngineInstaller(EngineLocation& location, BuildSettings sites, Millis downloadHeaderLimit,
+                                 Millis downloadStallLimit)
     : m_location(location)
     , m_sites(std::move(sites))
-    , m_downloadHeaderLimit(downloadHeaderLimit) {}
+    , m_downloadHeaderLimit(downloadHeaderLimit)
+    , m_downloadStallLimit(downloadStallLimit) {}
 
 QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallback transfer) {
     const auto report = [&progress](const QString& title, std::optional<double> fraction,
@@ -174,13 +133,16 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
         if (progress)
             progress(title, fraction, message);
     };
-    const FileDownloader downloader(m_downloadHeaderLimit);
+    const FileDownloader downloader(m_downloadHeaderLimit, m_downloadStallLimit);
     const QString engineRoot = m_location.engineRoot();
     const QString comfyFolder = m_location.comfyFolder();
 
     report(QStringLiteral("Chuẩn bị"), std::nullopt, QStringLiteral("Kiểm tra 7-Zip…"));
     // Before anything is downloaded: a run that cannot fit should not fill the disk first.
-    checkFreeSpace();
+    requireFreeSpace(plannedInstallSizes(m_location, m_sites), m_location);
+    // Until the last piece is in place the engine does not count as installed, even when this run
+    // is killed after its main model file.
+    markInstallUnderWay(m_location.installMarkPath());
     const QString sevenZip = co_await locateSevenZip(m_location, m_sites, downloader, progress);
 
     const EngineDownload archive = comfyArchiveDownload(m_location, m_sites);
@@ -214,6 +176,7 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
 
     if (writeWorkflowFileIfAbsent(comfyFolder))
         report(QStringLiteral("Workflow"), 1.0, QStringLiteral("Workflow cài xong"));
+    clearInstallMark(m_location.installMarkPath());
     m_location.clearEngineInstalledCache();
     report(QStringLiteral("Xong"), 1.0, QStringLiteral("Engine local đã sẵn sàng!"));
 }

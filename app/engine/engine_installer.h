@@ -30,7 +30,8 @@ QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const
 // running it again. It starts nothing and keeps no state between runs.
 class EngineInstaller {
 public:
-    EngineInstaller(EngineLocation& location, BuildSettings sites, Millis downloadHeaderLimit);
+    EngineInstaller(EngineLocation& location, BuildSettings sites, Millis downloadHeaderLimit,
+                    Millis downloadStallLimit = Timings{}.engineDownloadStall);
 
     // Reports every step through `progress`. Fails with the first error: an InstallError with its
     // Vietnamese sentence, or a file-system, network or process error passed on unchanged.
@@ -38,13 +39,10 @@ public:
     QCoro::Task<> install(ProgressCallback progress, TransferCallback transfer = {});
 
 private:
-    // Fails with an InstallError naming the gigabytes needed and free when what is still to be
-    // written does not fit on the volumes of the engine folder and the download folder.
-    void checkFreeSpace() const;
-
     EngineLocation& m_location;
     BuildSettings m_sites;
     Millis m_downloadHeaderLimit;
+    Millis m_downloadStallLimit;
 };
 
 } // namespace quilvo

@@ -35,10 +35,15 @@ QString EngineLocation::mainModelFile() const {
            QStringLiteral("/models/diffusion_models/Wan2_2-Animate-14B_fp8_e4m3fn_scaled_MO.safetensors");
 }
 
+QString EngineLocation::installMarkPath() const {
+    return m_programFolder + QStringLiteral("/quilvo_engine_installing");
+}
+
 QCoro::Task<bool> EngineLocation::isEngineInstalled() {
     if (!m_installed) {
-        // Two stat calls: cheap, and done once per process.
-        m_installed = QFileInfo(comfyFolder()).isDir() && QFileInfo(mainModelFile()).isFile();
+        // Three stat calls: cheap, and done once per process.
+        m_installed = !QFileInfo::exists(installMarkPath()) && QFileInfo(comfyFolder()).isDir() &&
+                      QFileInfo(mainModelFile()).isFile();
     }
     co_return *m_installed;
 }

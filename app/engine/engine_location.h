@@ -21,6 +21,10 @@ public:
     QString engineRoot() const;  // <program folder>/comfyui
     QString comfyFolder() const; // <engineRoot>/ComfyUI
     QString mainModelFile() const;
+    // <program folder>/quilvo_engine_installing: present from the start of an installation until
+    // it completes. While it is there the engine does not count as installed, however much of it
+    // is in place (a run that was killed half-way).
+    QString installMarkPath() const;
     QString downloadFolder() const { return m_downloadFolder; }
     // The installed 7-Zip: "C:\Program Files\7-Zip\7z.exe" on Windows, Debian's 7zip elsewhere.
     QString installedSevenZip() const { return m_installedSevenZip; }
@@ -29,7 +33,8 @@ public:
     VolumeSpace freeSpace(const QString& path) const { return m_freeSpace(path); }
     void setFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
 
-    // True when the ComfyUI folder and the main model file exist. Never fails.
+    // True when the ComfyUI folder and the main model file exist and no installation is under way
+    // (or was cut short). Never fails.
     QCoro::Task<bool> isEngineInstalled();
     void clearEngineInstalledCache() { m_installed.reset(); }
 

@@ -1,6 +1,7 @@
 #include "engine/file_downloader.h"
 
 #include "core/body_length.h"
+#include "core/content_decoder.h"
 #include "engine/background_writer.h"
 #include "engine/download_progress.h"
 #include "engine/download_resume.h"
@@ -94,6 +95,12 @@ void moveIntoPlace(const QString& from, const QString& target) {
         fail(QStringLiteral("Không đổi tên được %1: %2").arg(from, QString::fromStdString(error.message())));
 }
 
+// A temporary file that can never become the file: gone, with what would resume it.
+void discard(const QString& temporaryPath) {
+    QFile::remove(temporaryPath);
+    forgetResumePoint(temporaryPath);
+}
+
 } // namespace
 
 bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb) {
@@ -102,8 +109,9 @@ bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb) {
     return present.isFile() && present.size() * 100 >= expectedMb * 1'000'000 * 95;
 }
 
-FileDownloader::FileDownloader(Millis headerLimit)
-    : m_headerLimit(headerLimit) {}
+FileDownloader::FileDownloader(Millis headerLimit, Millis stallLimit)
+    : m_headerLimit(headerLimit)
+    , m_stallLimit(stallLimit) {}
 
 QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
                                        ProgressCallback progress, TransferCallback transfer) const {
@@ -134,6 +142,9 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     for (;;) {
         QNetworkRequest request(url);
         request.setMaximumRedirectsAllowed(5);
+        // No compression asked for: Qt then leaves the body as it comes and keeps its declared
+        // length, so that a body cut short is always told (Qt's own decoding hides it).
+        request.setRawHeader("Accept-Encoding", "identity");
         if (resume) {
             request.setRawHeader("Range", "bytes=" + QByteArray::number(alreadyThere) + '-');
             request.setRawHeader("If-Range", resume->validator);
@@ -153,10 +164,17 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
             fail(reply->errorString());
         const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
         declaredLength = declared.isValid() ? declared.toLongLong() : -1;
+        const QByteArray encoding = reply->rawHeader("Content-Encoding");
+        if (!ContentDecoder::supports(encoding)) {
+            reply->abort();
+            throw InstallError(QStringLiteral("Tải %1 lỗi: máy chủ gửi tệp nén ở dạng không đọc được (%2)")
+                                   .arg(label, QString::fromLatin1(encoding)));
+        }
+        const bool identity = ContentDecoder(encoding).identity();
 
         if (resume && (status.toInt() == 206 || status.toInt() == 416)) {
             const std::optional<ContentRange> range = parseContentRange(reply->rawHeader("Content-Range"));
-            if (status.toInt() == 206 && range && range->first == alreadyThere &&
+            if (status.toInt() == 206 && identity && range && range->first == alreadyThere &&
                 range->total == resume->length && range->last == resume->length - 1) {
                 offset = alreadyThere;
                 total = resume->length;
@@ -174,6 +192,9 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
                 QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(label, QString::number(status.toInt())));
         }
         resume.reset(); // a 200: the server sent the whole file (it ignored the range, or it changed)
+        // A compressed body's declared length is not the file's.
+        if (!identity)
+            declaredLength = -1;
         total = declaredLength >= 0 ? declaredLength : expectedMb * 1'000'000;
         break;
     }
@@ -195,6 +216,25 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     }
     // The disk is written on a thread of its own; at most a few megabytes wait for it.
     BackgroundWriter writer(std::move(file), queuedBytes);
+    // A server that compresses although asked not to: undone here, in bounded pieces.
+    ContentDecoder decoder(reply->rawHeader("Content-Encoding"));
+    bool damaged = false;
+
+    // A body that stops coming fails like a dropped connection; a disk that keeps us from reading
+    // is not the network's fault.
+    bool stalled = false;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(m_stallLimit);
+    QObject::connect(&stall, &QTimer::timeout, reply.get(), [&] {
+        if (writer.full()) {
+            stall.start();
+            return;
+        }
+        stalled = true;
+        reply->abort();
+    });
+    stall.start();
 
     DownloadProgress tracker(label, total);
     qint64 received = offset;
@@ -205,17 +245,36 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         transfer(label, received, knownTotal);
     // Hands over what has arrived until the writer is full; readyRead or drained() call again.
     const auto drain = [&] {
-        while (!writeFailed && reply->bytesAvailable() > 0 && !writer.full()) {
+        while (!writeFailed && !damaged && !writer.full()) {
             if (!writer.error().isEmpty()) {
                 writeFailed = true;
                 reply->abort();
                 return;
             }
-            QByteArray chunk = writer.spareBuffer(chunkBytes);
-            const qint64 got = reply->read(chunk.data(), chunk.size());
-            if (got <= 0)
-                return;
-            chunk.resize(got);
+            QByteArray chunk;
+            if (decoder.identity()) {
+                if (reply->bytesAvailable() <= 0)
+                    return;
+                chunk = writer.spareBuffer(chunkBytes);
+                const qint64 got = reply->read(chunk.data(), chunk.size());
+                if (got <= 0)
+                    return;
+                chunk.resize(got);
+            } else {
+                if (!decoder.hasPending()) {
+                    if (reply->bytesAvailable() <= 0)
+                        return;
+                    decoder.feed(reply->read(chunkBytes));
+                }
+                chunk = decoder.take(chunkBytes);
+                if (decoder.failed()) {
+                    damaged = true;
+                    reply->abort();
+                    return;
+                }
+                if (chunk.isEmpty())
+                    continue;
+            }
             received += chunk.size();
             receivedNow += chunk.size();
             writer.write(std::move(chunk));
@@ -225,13 +284,17 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
                 report(label, line->fraction, line->message);
         }
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        stall.start();
+        drain();
+    });
     QObject::connect(&writer, &BackgroundWriter::drained, reply.get(), drain);
     drain();
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
+    stall.stop();
     // What is still buffered after the end, as fast as the disk takes it.
-    while (!writeFailed && reply->bytesAvailable() > 0) {
+    while (!writeFailed && !damaged && (reply->bytesAvailable() > 0 || decoder.hasPending())) {
         if (writer.full())
             co_await qCoro(&writer, &BackgroundWriter::drained);
         drain();
@@ -242,11 +305,25 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         throw InstallError(QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
                                           "giải phóng chỗ trống rồi cài lại.")
                                .arg(label, writeError));
+    if (stalled)
+        throw InstallError(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
+    if (damaged) {
+        discard(temporaryPath);
+        throw InstallError(QStringLiteral("Tải %1 lỗi: dữ liệu nén bị hỏng — hãy cài lại").arg(label));
+    }
     if (reply->error() != QNetworkReply::NoError)
         fail(reply->errorString());
-    if (bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), receivedNow))
+    if (!decoder.complete() || (decoder.identity() && bodyCutShort(declaredLength, {}, receivedNow)))
         throw InstallError(
             QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại").arg(label));
+    // The whole file, as long as the server said: nothing else is ever put in place (a resumed
+    // file whose two halves do not add up is dropped, and the next run starts from zero).
+    if (knownTotal >= 0 && QFileInfo(temporaryPath).size() != knownTotal) {
+        const qint64 size = QFileInfo(temporaryPath).size();
+        discard(temporaryPath);
+        throw InstallError(QStringLiteral("Tải %1 lỗi: nhận được %2 byte thay vì %3 — hãy cài lại")
+                               .arg(label, QString::number(size), QString::number(knownTotal)));
+    }
     moveIntoPlace(temporaryPath, targetPath);
     forgetResumePoint(temporaryPath);
     report(label, 1.0, label + QStringLiteral(" xong"));

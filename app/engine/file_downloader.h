@@ -17,10 +17,13 @@ bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb);
 // the whole body is in. A file already present with at least 95 % of the expected size is kept.
 class FileDownloader {
 public:
-    explicit FileDownloader(Millis headerLimit = Timings{}.engineDownloadHeaders);
+    explicit FileDownloader(Millis headerLimit = Timings{}.engineDownloadHeaders,
+                            Millis stallLimit = Timings{}.engineDownloadStall);
 
-    // Completes when the file is at `targetPath`. Fails with an InstallError for a time-out, a
-    // status other than 200, a body that ended short or a disk that would not take the bytes; with
+    // Completes when the file is at `targetPath`. Fails with an InstallError for a time-out (the
+    // headers, or no byte of the body for the stall limit), a status other than 200, a body that
+    // ended short or damaged, a file whose size is not the declared one, or a disk that would not
+    // take the bytes; with
     // the underlying error (its text names the cause) for a connection or transfer failure.
     // Nothing is retried within a call, but what arrived stays in the ".tmp": the next call asks
     // only for the rest when the server can send it (Range with If-Range, answered by 206), and
@@ -30,6 +33,7 @@ public:
 
 private:
     Millis m_headerLimit;
+    Millis m_stallLimit;
 };
 
 } // namespace quilvo

@@ -33,14 +33,14 @@ QCoro::Task<QString> locateSevenZip(const EngineLocation& location, const BuildS
         co_return installed;
 
     const QString target = downloadedExtractorPath(location);
-    co_await downloader.download(QUrl(sites.sevenZipSite + QStringLiteral("/a/7zr.exe")), target,
+    co_await downloader.download(QUrl(sites.releaseSite + sites.extractorPath), target,
                                  QStringLiteral("7-Zip (nhẹ)"), 1, progress);
     // Whatever lies in the temporary folder runs only if it is exactly the extractor we trust.
     const QByteArray pinned = sites.extractorSha256.trimmed().toLower();
     if (pinned.isEmpty() || fileSha256(target) != pinned) {
         QFile::remove(target);
-        throw InstallError(
-            QStringLiteral("7-Zip tải về không khớp với bản đã kiểm chứng nên đã bị xoá — hãy thử cài lại."));
+        throw InstallError(QStringLiteral("7-Zip tải về không phải bản 7-Zip mong đợi (mã SHA-256 không khớp) "
+                                          "nên đã bị xoá — không thể cài tiếp."));
     }
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
     co_return target;

@@ -17,15 +17,16 @@ QString workflowFilePath(const QString& comfyFolder) {
     return QDir(comfyFolder).filePath(QStringLiteral("user/default/workflows/quilvo_move.json"));
 }
 
-bool writeWorkflowFileIfAbsent(const QString& comfyFolder) {
+bool writeWorkflowFileIfAbsent(const QString& comfyFolder, const QByteArray& content) {
     const QString path = workflowFilePath(comfyFolder);
     if (QFileInfo::exists(path))
         return false;
+    if (content.isEmpty())
+        throw std::runtime_error("Không đọc được workflow quilvo_move.json đi kèm chương trình");
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw std::runtime_error(
             QStringLiteral("Không tạo được thư mục %1").arg(QFileInfo(path).absolutePath()).toStdString());
     QSaveFile file(path);
-    const QByteArray content = workflowFileContent();
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
     return true;

@@ -50,6 +50,11 @@ public:
 
     void setMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
     bool hasMessageSink() const { return bool(m_messageSink); }
+    // The window's message bar, for a replayed task whose screen has gone; nothing without a sink.
+    void showMessage(const QString& text) const {
+        if (m_messageSink)
+            m_messageSink(text);
+    }
 
 signals:
     // After every change listeners redraw from online(), flushing() and queueLength().

@@ -9,19 +9,12 @@
 
 namespace quilvo {
 
-namespace {
-
-// Failures of the connection itself: whatever status line came before them, the answer is not
-// complete. (Qt files HTTP statuses such as 400, 407 or 418 under other codes: those are
-// answers.) A redirect refused for leaving the origin is an answer too: the redirect's own.
 bool isTransportFailure(QNetworkReply::NetworkError error) {
     if (error == QNetworkReply::InsecureRedirectError)
         return false;
     const int code = int(error);
     return (code >= 1 && code <= 99) || error == QNetworkReply::ProtocolFailure;
 }
-
-} // namespace
 
 QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
     HttpAnswer answer;
@@ -56,6 +49,16 @@ QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
         reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
 
     bool oversized = false;
+    // A declared length over the limit is refused with the headers, before any of the body comes
+    // in; a body of no declared length (chunked, or decompressed by Qt) is counted as it comes.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply, &oversized, limit = request.maxBodyBytes] {
+                         const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+                         if (!oversized && declared.isValid() && declared.toLongLong() > limit) {
+                             oversized = true;
+                             reply->abort();
+                         }
+                     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
                      [reply, &oversized, limit = request.maxBodyBytes] {
                          if (!oversized && reply->bytesAvailable() > limit) {
@@ -71,6 +74,7 @@ QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request) {
     co_await reply;
     timeLimit.stop();
     QObject::disconnect(reply, &QNetworkReply::readyRead, reply, nullptr);
+    QObject::disconnect(reply, &QNetworkReply::metaDataChanged, reply, nullptr);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QNetworkReply>
 #include <QUrl>
 #include <utility>
 
@@ -39,5 +40,10 @@ struct HttpAnswer {
 // until the last byte of the body; past it the connection is closed. Never throws.
 // The request is read before the first wait, so it need not outlive the call.
 QCoro::Task<HttpAnswer> sendHttp(const HttpRequest& request);
+
+// A failure of the connection itself: whatever status line came before it, the answer is not
+// complete. (Qt files HTTP statuses such as 400, 407 or 418 under other codes: those are answers.)
+// A redirect refused for leaving the origin is an answer too: the redirect's own.
+bool isTransportFailure(QNetworkReply::NetworkError error);
 
 } // namespace quilvo

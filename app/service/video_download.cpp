@@ -1,5 +1,6 @@
 #include "service/video_download.h"
 
+#include "core/content_decoder.h"
 #include "service/api_client.h"
 #include "service/http_exchange.h"
 
@@ -38,20 +39,29 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
     const QString session = cookie.trimmed();
     if (!session.isEmpty() && ApiClient::isSendableCookie(session))
         request.setRawHeader("Cookie", QByteArray(ApiClient::cookieName) + '=' + session.toUtf8());
+    // No compression asked for: the length the server declares is then the length of the file.
+    request.setRawHeader("Accept-Encoding", "identity");
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     reply->setReadBufferSize(chunkBytes); // memory stays bounded however large the video
 
+    std::unique_ptr<ContentDecoder> decoder; // made once the headers are in
     QString writeError;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
-        while (reply->bytesAvailable() > 0 && writeError.isEmpty()) {
-            const QByteArray chunk = reply->read(chunkBytes);
-            if (video.file->write(chunk) != chunk.size()) {
-                writeError = video.file->errorString();
-                reply->abort();
+    const auto takeIn = [&] {
+        if (!decoder)
+            decoder = std::make_unique<ContentDecoder>(reply->rawHeader("Content-Encoding"));
+        while (reply->bytesAvailable() > 0 && writeError.isEmpty() && !decoder->failed()) {
+            decoder->feed(reply->read(chunkBytes));
+            while (decoder->hasPending() && writeError.isEmpty()) {
+                const QByteArray piece = decoder->take(chunkBytes);
+                if (video.file->write(piece) != piece.size()) {
+                    writeError = video.file->errorString();
+                    reply->abort();
+                }
+                video.bytes += piece.size();
             }
-            video.bytes += chunk.size();
         }
-    });
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeIn);
     bool timedOut = false;
     QTimer limitTimer;
     limitTimer.setSingleShot(true);
@@ -71,16 +81,21 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         fail(reply->errorString());
-    // The rest that arrived with the end of the answer.
-    const QByteArray rest = reply->readAll();
-    if (video.file->write(rest) != rest.size())
-        fail(video.file->errorString());
-    video.bytes += rest.size();
-    video.status = status.toInt();
-    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (video.status == 200 && bodyCutShort(declared.isValid() ? declared.toLongLong() : -1,
-                                            reply->rawHeader("Content-Encoding"), video.bytes))
+    // Whatever went wrong after the status line leaves the video incomplete.
+    if (isTransportFailure(reply->error()))
         fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
+    takeIn(); // the rest that arrived with the end of the answer
+    if (!writeError.isEmpty())
+        fail(writeError);
+    video.status = status.toInt();
+    if (video.status == 200) {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (decoder->failed())
+            fail(QStringLiteral("dữ liệu nén của video bị hỏng"));
+        if (!decoder->complete() ||
+            (decoder->identity() && bodyCutShort(declared.isValid() ? declared.toLongLong() : -1, {}, video.bytes)))
+            fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
+    }
     if (!video.file->flush())
         fail(video.file->errorString());
     co_return video;

@@ -1,5 +1,6 @@
 #include "shell/entry_point.h"
 
+#include "core/file_size_signal.h"
 #include "core/logging.h"
 #include "shell/app_context.h"
 #include "shell/app_root.h"
@@ -36,6 +37,9 @@ public:
 bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const PlatformServices* services) {
     if (!window || !services)
         return false;
+    // A file-size limit fails a write (a saved video, an engine download) with its message instead
+    // of ending the program.
+    ignoreFileSizeSignal();
     // Nothing takes arguments yet; with shell diagnostics on, they show as they arrived.
     for (int i = 0; i < argc; ++i)
         qCDebug(lcShell).noquote() << "argument" << QString::fromUtf8(argv[i]);

@@ -5,6 +5,7 @@
 #include "engine/engine_installer.h"
 #include "engine/file_downloader.h"
 #include "engine/install_error.h"
+#include "engine/install_space.h"
 #include "engine/seven_zip_locator.h"
 #include "engine/workflow_file.h"
 #include "fake_service.h"
@@ -12,6 +13,8 @@
 #include "test_context.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +63,7 @@ Q_DECLARE_METATYPE(FileTree)
 class TestEngineInstaller : public QObject {
     Q_OBJECT
     inline static const QString s_missingSevenZip = QStringLiteral("/nonexistent/7z.exe");
+    inline static const QString s_extractorPath = QStringLiteral("/ip7z/7zip/releases/download/26.00/7zr.exe");
     QString m_sevenZip;
     QByteArray m_portableArchive;
     QByteArray m_extractor = QByteArray(1'000'000, 'z'); // stands in for 7zr.exe
@@ -78,9 +82,9 @@ class TestEngineInstaller : public QObject {
 
     std::unique_ptr<Setup> setup(const QString& installedSevenZip) {
         auto s = std::make_unique<Setup>();
-        s->sites.sevenZipSite = s->site.baseUrl();
         s->sites.releaseSite = s->site.baseUrl();
         s->sites.modelHub = s->site.baseUrl();
+        s->sites.extractorPath = s_extractorPath;
         s->sites.extractorSha256 = sha256(m_extractor);
         QDir().mkpath(s->downloads());
         // A program folder whose path holds spaces: "-o<engineRoot>" must still arrive as one argument.
@@ -90,7 +94,7 @@ class TestEngineInstaller : public QObject {
         s->location->setFreeSpaceProbe([](const QString&) {
             return VolumeSpace{QStringLiteral("/"), qint64(1) << 50};
         });
-        s->site.on("GET", "/a/7zr.exe", FakeResponse::file(m_extractor));
+        s->site.on("GET", s_extractorPath.toUtf8(), FakeResponse::file(m_extractor));
         s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
                    FakeResponse::file(m_portableArchive));
         char fill = 'a';
@@ -124,7 +128,8 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         const QByteArray good(1'000'000, 'z');
         const QString mismatch =
-            QStringLiteral("7-Zip tải về không khớp với bản đã kiểm chứng nên đã bị xoá — hãy thử cài lại.");
+            QStringLiteral("7-Zip tải về không phải bản 7-Zip mong đợi (mã SHA-256 không khớp) nên đã bị xoá — "
+                           "không thể cài tiếp.");
         QTest::newRow("installed: nothing downloaded or reported")
             << true << QByteArray() << good << QString() << QStringList{};
         QTest::newRow("downloaded and checked")
@@ -150,7 +155,7 @@ private slots:
             writeFile(fixedPath, "installed");
         s->location = std::make_unique<EngineLocation>(s->dir.filePath(QStringLiteral("app")), s->downloads(),
                                                        fixedPath);
-        s->site.on("GET", "/a/7zr.exe", FakeResponse::file(served));
+        s->site.on("GET", s_extractorPath.toUtf8(), FakeResponse::file(served));
         const QString downloaded = s->downloads() + QStringLiteral("/quilvo_7zr.exe");
         if (!present.isEmpty())
             writeFile(downloaded, present);
@@ -167,7 +172,7 @@ private slots:
             QCOMPARE(outcome.errorAs<InstallError>()->message(), error);
             QVERIFY(!QFile::exists(downloaded)); // never left to be run later
         }
-        QCOMPARE(s->site.count("GET", "/a/7zr.exe"), installed || !present.isEmpty() ? 0 : 1);
+        QCOMPARE(s->site.count("GET", s_extractorPath.toUtf8()), installed || !present.isEmpty() ? 0 : 1);
     }
 
     void installsEverythingThenSkipsEverything() {
@@ -278,7 +283,9 @@ private slots:
         QTest::addColumn<bool>("oneVolume");
         QTest::addColumn<QString>("error");
         // Still to write: the 1 MB extractor and the 2048 MB archive, whose .tmp already holds 400 MB,
-        // to the downloads; 6144 MB for the extraction and 27,390 MB of models to the engine.
+        // to the downloads; 6144 MB for the extraction and 27,390 MB of models to the engine. The
+        // archive is gone before the models come: on one volume the peak is the end (33.5 GB), not
+        // the sum of everything (35.2 GB).
         QTest::newRow("fits") << qint64(40'000'000'000) << qint64(3'000'000'000) << false << QString();
         QTest::newRow("engine volume short")
             << qint64(33'000'000'000) << qint64(3'000'000'000) << false
@@ -290,10 +297,12 @@ private slots:
             << QStringLiteral(
                    "Không đủ chỗ trống trên ổ đĩa /downloads: cần khoảng 1.6 GB nhưng chỉ còn 1.5 GB trống. "
                    "Hãy giải phóng chỗ trống rồi cài lại.");
+        QTest::newRow("one volume that fits the peak")
+            << qint64(34'000'000'000) << qint64(34'000'000'000) << true << QString();
         QTest::newRow("one volume holds both")
-            << qint64(34'000'000'000) << qint64(34'000'000'000) << true
+            << qint64(33'000'000'000) << qint64(33'000'000'000) << true
             << QStringLiteral(
-                   "Không đủ chỗ trống trên ổ đĩa /: cần khoảng 35.2 GB nhưng chỉ còn 34.0 GB trống. "
+                   "Không đủ chỗ trống trên ổ đĩa /: cần khoảng 33.5 GB nhưng chỉ còn 33.0 GB trống. "
                    "Hãy giải phóng chỗ trống rồi cài lại.");
     }
 
@@ -312,7 +321,7 @@ private slots:
         });
         writeFile(s->archivePath() + QStringLiteral(".tmp"));
         QFile(s->archivePath() + QStringLiteral(".tmp")).resize(400'000'000);  // sparse
-        s->site.on("GET", "/a/7zr.exe", FakeResponse::text(404, "stop here")); // the run stops at once
+        s->site.on("GET", s_extractorPath.toUtf8(), FakeResponse::text(404, "stop here")); // the run stops at once
         ProgressRecorder recorder;
         const auto outcome = settle(install(*s, recorder));
         QVERIFY(outcome.errorAs<InstallError>());
@@ -324,6 +333,83 @@ private slots:
             QVERIFY(s->site.requests().isEmpty()); // nothing downloaded
             QCOMPARE(recorder.steps(), QStringList{"Chuẩn bị | Kiểm tra 7-Zip…"});
         }
+    }
+
+    // The estimate against a real installation (sizes scaled down): the most the download folder
+    // and the engine root held at once, sampled at every progress line, is exactly what the check
+    // asks for, and less than everything added up. Either stage may be the peak.
+    void freeSpaceIsAskedForThePeak_data() {
+        QTest::addColumn<int>("archiveFill"); // incompressible bytes in the archive
+        QTest::newRow("the models make the peak") << 0;
+        QTest::newRow("unpacking makes the peak") << 3'000'000;
+    }
+
+    void freeSpaceIsAskedForThePeak() {
+        QFETCH(int, archiveFill);
+        auto s = setup(m_sevenZip);
+        FileTree layout = portableLayout;
+        QByteArray fill(archiveFill, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        for (char& c : fill)
+            c = char(generator.generate());
+        layout.insert(QStringLiteral("ComfyUI_windows_portable/python_embeded/lib.dll"), fill);
+        const QByteArray archive = sevenZipArchive(m_sevenZip, layout);
+        s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
+                   FakeResponse::file(archive));
+
+        const auto held = [&] {
+            qint64 bytes = 0;
+            for (const QString& folder : {s->downloads(), s->location->engineRoot()}) {
+                QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    bytes += QFileInfo(it.next()).size();
+            }
+            return bytes;
+        };
+        qint64 peak = 0;
+        EngineInstaller installer(*s->location, s->sites, 2s);
+        QVERIFY(settle(installer.install([&](const QString&, std::optional<double>, const QString&) {
+                    peak = std::max(peak, held());
+                })).ok());
+
+        InstallSizes sizes;
+        sizes.archive = archive.size();
+        for (const QByteArray& content : layout)
+            sizes.extracted += content.size();
+        for (const QByteArray& body : s->models)
+            sizes.models += body.size();
+        sizes.workflow = workflowFileContent().size();
+        const auto estimate = installPeak(sizes, *s->location);
+        QCOMPARE(estimate.size(), 1); // one volume here
+        QCOMPARE(estimate.first().first, peak);
+        QVERIFY(peak < sizes.archive + sizes.extracted + sizes.models + sizes.workflow);
+    }
+
+    // Cut short after the main model file is in place (a kill, a lost line): the engine does not
+    // count as installed, so the setup screen is offered again and a new run finishes it.
+    void aRunCutShortIsNotAnInstalledEngine() {
+        auto s = setup(m_sevenZip);
+        const QList<EngineDownload> models = engineModelDownloads(*s->location, s->sites);
+        s->site.on("GET", models.at(1).url.path().toUtf8(), FakeResponse::text(404, "later"));
+        ProgressRecorder first;
+        QVERIFY(!settle(install(*s, first)).ok());
+        QVERIFY(QFileInfo::exists(models.at(0).target));
+        QVERIFY(QFileInfo::exists(s->location->installMarkPath()));
+        // The next start of the program asks afresh.
+        EngineLocation nextStart(QFileInfo(s->location->engineRoot()).path(), s->downloads(), m_sevenZip);
+        QVERIFY(!settle(nextStart.isEngineInstalled()).value.value());
+
+        // The main model as large as expected (sparse), so that a new run keeps it.
+        QVERIFY(QFile(models.at(0).target).resize(models.at(0).expectedMb * 1'000'000));
+        s->site.on("GET", models.at(1).url.path().toUtf8(), FakeResponse::file(s->models.value(models.at(1).label)));
+        s->site.clearRequests();
+        ProgressRecorder second;
+        QVERIFY(settle(install(*s, second)).ok());
+        QCOMPARE(s->site.count("GET", models.at(0).url.path().toUtf8()), 0); // what was finished stays
+        QCOMPARE(s->site.count("GET", models.at(1).url.path().toUtf8()), 1);
+        QVERIFY(!QFileInfo::exists(s->location->installMarkPath()));
+        EngineLocation thirdStart(QFileInfo(s->location->engineRoot()).path(), s->downloads(), m_sevenZip);
+        QVERIFY(settle(thirdStart.isEngineInstalled()).value.value());
     }
 
     void archiveLayouts_data() {

@@ -11,9 +11,11 @@
 #include "test_context.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
 
 using namespace quilvo;
 using namespace quilvo::test;
@@ -146,6 +148,35 @@ private slots:
         QVERIFY(recorder.reports.size() <= 52);
     }
 
+    // A server that compresses although asked for no compression: the file still arrives whole.
+    void compressedBodiesAreDecoded_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<bool>("declared");
+        QTest::newRow("gzip") << QByteArray("gzip") << true;
+        QTest::newRow("gzip, no declared length") << QByteArray("gzip") << false;
+        QTest::newRow("deflate") << QByteArray("deflate") << true;
+    }
+
+    void compressedBodiesAreDecoded() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(bool, declared);
+        // Compresses well: one megabyte of body decodes to many.
+        QByteArray content = randomBytes(200'000) + QByteArray(6'000'000, 'z') + randomBytes(1000);
+        const QByteArray body = encoding == "gzip" ? gzipped(content) : qCompress(content).mid(4);
+        FakeResponse response = FakeResponse::file(body);
+        response.headers.append({QByteArray("Content-Encoding"), encoding});
+        response.noContentLength = !declared;
+        m_site.on("GET", "/packed", response);
+        const QString path = target(QStringLiteral("packed-%1").arg(QTest::currentDataTag()));
+        ProgressRecorder recorder;
+        QVERIFY(settle(FileDownloader(2s).download(url("/packed"), path, QStringLiteral("Gói"), 7,
+                                                   recorder.callback()))
+                    .ok());
+        QCOMPARE(digest(fileContent(path)), digest(content));
+        QCOMPARE(m_site.requests().constLast().header("Accept-Encoding"), QByteArray("identity"));
+        QCOMPARE(recorder.lines().constLast(), QStringLiteral("Gói | Gói xong"));
+    }
+
     void skipsAFileThatIsThereAlready_data() {
         QTest::addColumn<qint64>("present");
         QTest::addColumn<bool>("skipped");
@@ -225,6 +256,29 @@ private slots:
         FakeResponse cut = FakeResponse::file(randomBytes(2'000'000));
         cut.closeMidBody = true;
         QTest::newRow("body cut short") << QByteArray("/model") << cut << QString() << true;
+        // Compressed although not asked for, and cut: with its length declared, and without.
+        const QByteArray packed = gzipped(randomBytes(2'000'000));
+        FakeResponse gzipCut = FakeResponse::file(packed);
+        gzipCut.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        gzipCut.closeMidBody = true;
+        QTest::newRow("compressed body cut short") << QByteArray("/model") << gzipCut << QString() << true;
+        FakeResponse gzipEnds;
+        gzipEnds.raw = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n" +
+                       packed.left(packed.size() / 2);
+        QTest::newRow("compressed stream that stops before its end")
+            << QByteArray("/model") << gzipEnds
+            << QStringLiteral("Tải Mô hình bị ngắt giữa chừng — kiểm tra mạng rồi thử lại") << true;
+        FakeResponse damaged;
+        damaged.raw = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 9\r\n\r\nnot gzip!";
+        QTest::newRow("compressed body that is not")
+            << QByteArray("/model") << damaged
+            << QStringLiteral("Tải Mô hình lỗi: dữ liệu nén bị hỏng — hãy cài lại") << false;
+        // Headers, part of the body, then nothing more for longer than the stall limit.
+        FakeResponse stalls;
+        stalls.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + QByteArray(1000, 'm');
+        stalls.holdOpen = true;
+        QTest::newRow("body that stops coming")
+            << QByteArray("/model") << stalls << QStringLiteral("Timeout kết nối — kiểm tra mạng") << true;
     }
 
     void failuresLeaveTheTargetAlone() {
@@ -236,8 +290,8 @@ private slots:
         m_site.on("GET", "/moved", FakeResponse::redirect("/model"));
         const QString path = target(QStringLiteral("model-%1").arg(QTest::currentDataTag()));
         writeFile(path, "an older, smaller copy");
-        const auto outcome =
-            settle(FileDownloader(500ms).download(url(address), path, QStringLiteral("Mô hình"), 250, {}));
+        const auto outcome = settle(
+            FileDownloader(500ms, 500ms).download(url(address), path, QStringLiteral("Mô hình"), 250, {}));
         QVERIFY(!outcome.ok());
         if (!error.isEmpty()) {
             QVERIFY(outcome.errorAs<InstallError>());
@@ -348,6 +402,76 @@ private slots:
                 QVERIFY2(pct >= 50, qPrintable(line));
             }
         }
+    }
+
+    // A server that changed the file but not its validator: the rest it sends cannot make the old
+    // file whole. A new total starts over from zero; parts that do not add up are never put in place.
+    void aResumeThatDoesNotAddUpIsNeverAccepted_data() {
+        QTest::addColumn<bool>("newTotal");
+        QTest::newRow("another total") << true;
+        QTest::newRow("the old total, a longer rest") << false;
+    }
+
+    void aResumeThatDoesNotAddUpIsNeverAccepted() {
+        QFETCH(bool, newTotal);
+        const QByteArray original = randomBytes(3'000'000);
+        const QByteArray longer = randomBytes(3'400'000);
+        int served = 0;
+        m_site.on("GET", "/same-etag.bin", [&](const RecordedRequest& request) {
+            FakeResponse whole = FakeResponse::file(++served == 1 ? original : longer);
+            whole.headers.append({QByteArray("ETag"), QByteArray("\"same\"")});
+            if (served == 1) {
+                whole.closeMidBody = true;
+                return whole;
+            }
+            const QByteArray range = request.header("Range");
+            if (range.isEmpty())
+                return whole;
+            const qint64 from = range.mid(6, range.size() - 7).toLongLong();
+            const qint64 claimed = newTotal ? longer.size() : original.size();
+            FakeResponse rest = FakeResponse::file(longer.mid(from));
+            rest.status = 206;
+            rest.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                      QByteArray::number(claimed - 1) + '/' +
+                                                      QByteArray::number(claimed)});
+            return rest;
+        });
+        const QString path = target(QStringLiteral("same-etag-%1").arg(QTest::currentDataTag()));
+        const FileDownloader downloader(2s);
+        QVERIFY(!settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {})).ok());
+        QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).size() > 0);
+        const auto second = settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {}));
+        if (newTotal) {
+            QVERIFY(second.ok());
+            QCOMPARE(digest(fileContent(path)), digest(longer)); // from zero, whole
+        } else {
+            QVERIFY(second.errorAs<InstallError>());
+            QVERIFY2(second.errorAs<InstallError>()->message().startsWith(QStringLiteral("Tải Mô hình lỗi: nhận được ")),
+                     qPrintable(second.errorAs<InstallError>()->message()));
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+            QVERIFY(!QFile::exists(resumeFilePath(path + QStringLiteral(".tmp"))));
+        }
+    }
+
+    // A process file-size limit (ulimit -f) fails the write with its message; the program is not
+    // ended by SIGXFSZ.
+    void aFileSizeLimitFailsTheWrite() {
+        m_site.on("GET", "/limited.bin", FakeResponse::file(randomBytes(3'000'000)));
+        const QString path = target(QStringLiteral("limited.bin"));
+        QProcess child;
+        child.setChildProcessModifier([] {
+            const rlimit limit{500'000, 500'000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        child.start(QStringLiteral(QUILVO_DOWNLOAD_CHILD), {url("/limited.bin").toString(), path});
+        // The fake site answers on this thread: wait without blocking it.
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 30'000);
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        QVERIFY2(output.startsWith(QStringLiteral("failed: Không ghi được Mô hình vào ổ đĩa")), qPrintable(output));
+        QVERIFY(!QFile::exists(path));
     }
 
     void contentRanges_data() {

@@ -49,6 +49,14 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("{\"mine\": true}\n"));
     }
+
+    // An embedded workflow that could not be read fails the step and writes no empty file.
+    void nothingToWriteFails() {
+        QTemporaryDir dir;
+        const QString comfy = dir.filePath(QStringLiteral("ComfyUI"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, writeWorkflowFileIfAbsent(comfy, QByteArray()));
+        QVERIFY(!QFile::exists(workflowFilePath(comfy)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWorkflowFile)

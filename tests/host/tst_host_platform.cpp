@@ -11,6 +11,7 @@
 #include "video_player/video_picture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTcpServer>
 #include <QVideoFrame>
@@ -226,20 +227,31 @@ private slots:
                              {{"Cookie", "quilvo_auth=tok.en"}}};
         auto* picture = dynamic_cast<quilvo::VideoPicture*>(player.pictureView());
         QVERIFY(picture);
+        // When frames come, counted from the start of playing. A busy machine drops late frames
+        // (under X11 each one is converted through software OpenGL here), so the count alone
+        // says little; a video that froze after its first frames has none after the first second.
         int frames = 0;
+        qint64 lastFrameMs = -1;
+        QElapsedTimer sincePlay;
         connect(player.videoSink(), &QVideoSink::videoFrameChanged, this,
-                [&frames](const QVideoFrame& frame) { frames += frame.isValid(); });
+                [&frames, &lastFrameMs, &sincePlay](const QVideoFrame& frame) {
+                    if (!frame.isValid())
+                        return;
+                    ++frames;
+                    if (sincePlay.isValid())
+                        lastFrameMs = sincePlay.elapsed();
+                });
 
         const auto ready = settle(player.initialise());
         QVERIFY2(ready.ok(), qPrintable(failureText(ready)));
         // Shown only now, as the page shows it once the video can play.
         picture->resize(180, 320);
         picture->show();
+        sincePlay.start();
         player.play();
         QTRY_VERIFY(player.isPlaying());
-        // Played on, not stopped after its first frames (a busy machine may drop some late ones),
-        // and drawn: the white ball on black.
-        QTRY_VERIFY_WITH_TIMEOUT(frames >= 45, 15000);
+        // Played on, not stopped after its first frames, and drawn: the white ball on black.
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 10 && lastFrameMs >= 3000, 20000);
         const QImage drawn = picture->grab().toImage();
         bool white = false;
         for (int y = 0; y < drawn.height() && !white; ++y)

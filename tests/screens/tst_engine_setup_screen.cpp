@@ -50,8 +50,8 @@ class TestEngineSetupScreen : public QObject {
     // the one download quickly; the installed 7-Zip is any file (nothing is extracted).
     std::unique_ptr<Engine> nearlyInstalledEngine() {
         auto engine = std::make_unique<Engine>();
-        engine->sites.sevenZipSite = engine->sites.releaseSite = engine->sites.modelHub =
-            engine->site.baseUrl();
+        engine->sites.releaseSite = engine->sites.modelHub = engine->site.baseUrl();
+        engine->sites.extractorPath = QStringLiteral("/ip7z/7zip/releases/download/26.00/7zr.exe");
         const QString sevenZip = engine->dir.filePath(QStringLiteral("7z"));
         writeFile(sevenZip);
         engine->location =
@@ -258,7 +258,7 @@ private slots:
         QFile::remove(engine->location->installedSevenZip()); // 7-Zip has to be downloaded first
         FakeResponse slow = FakeResponse::text(404, "gone");
         slow.delayMs = 300;
-        engine->site.on("GET", "/a/7zr.exe", slow);
+        engine->site.on("GET", "/ip7z/7zip/releases/download/26.00/7zr.exe", slow);
         auto screen = openScreen(*engine->location, engine->sites);
         QPushButton* install = button(screen.get(), "installButton");
         QTRY_VERIFY_WITH_TIMEOUT(install->isEnabled(), 4000);
@@ -279,7 +279,7 @@ private slots:
         QTest::mouseClick(install, Qt::LeftButton);
         QVERIFY(!error->isVisible()); // the old error goes at once
         QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 4000);
-        QCOMPARE(engine->site.count("GET", "/a/7zr.exe"), 2);
+        QCOMPARE(engine->site.count("GET", "/ip7z/7zip/releases/download/26.00/7zr.exe"), 2);
         QCOMPARE(m_finished, 0);
     }
 

@@ -236,6 +236,48 @@ private slots:
         QTRY_VERIFY(!tab->refreshing());
     }
 
+    // A tick answered while a reload runs keeps its busy view; one answered after a failed load
+    // keeps the error and its "Thử lại".
+    void aTickNeverEndsALoadNorItsError() {
+        Timings timings = quilvo::test::shortTimings();
+        timings.videosRefresh = 30ms;
+        timings.exchange = 3s;
+        const FakeResponse inProgress = FakeResponse::json(200, q("[{'id':'a','status':'processing'}]"));
+        int served = 0;
+        int special = -1; // the request that gets `answer` instead (the reload's)
+        FakeResponse answer;
+        m_fx->service.on("GET", "/api/jobs", [&](const quilvo::test::RecordedRequest&) {
+            return ++served == special ? answer : inProgress;
+        });
+        VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QVERIFY(tab->refreshing());
+
+        // Right after a tick was answered, so that the reload's request is the next to arrive.
+        const auto reloadWith = [&](FakeResponse response) {
+            const int before = served;
+            QTRY_VERIFY(served > before);
+            answer = std::move(response);
+            special = served + 1;
+            tab->reload();
+        };
+        FakeResponse slow = inProgress;
+        slow.delayMs = 700;
+        reloadWith(slow);
+        QCOMPARE(tab->view(), VideosTab::View::busy);
+        const int atReload = served;
+        QTRY_VERIFY(served >= atReload + 4); // ticks answered meanwhile
+        QCOMPARE(tab->view(), VideosTab::View::busy);
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+
+        reloadWith(FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
+        QTRY_COMPARE(tab->view(), VideosTab::View::error);
+        const int atFailure = served;
+        QTRY_VERIFY(served >= atFailure + 4);
+        QCOMPARE(tab->view(), VideosTab::View::error);
+        QVERIFY(tab->findChild<QPushButton*>(QStringLiteral("videosRetry"))->isVisible());
+    }
+
     void aRefreshKeepsTheScrollPosition() {
         Timings timings = quilvo::test::shortTimings();
         timings.videosRefresh = 50ms;
@@ -411,6 +453,45 @@ private slots:
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("video"));
+    }
+
+    // Three saves queued; once the service is back the first video comes whole and the other two
+    // are cut off. Only the saved one counts, and the failures reach the window although the tab
+    // that queued them has gone.
+    void aFailedReplayedSaveIsNotCountedAsSynced() {
+        m_fx->service.on("GET", "/api/jobs",
+                         FakeResponse::json(200, q("[{'id':1,'status':'done'},{'id':2,'status':'done'},"
+                                                   "{'id':3,'status':'done'}]")));
+        m_fx->service.on("GET", "/v/1", FakeResponse::text(200, "video one", "video/mp4"));
+        FakeResponse cut = FakeResponse::text(200, QByteArray(200'000, 'v'), "video/mp4");
+        cut.closeMidBody = true;
+        m_fx->service.on("GET", "/v/2", cut);
+        FakeResponse chunkedCut = cut;
+        chunkedCut.closeMidBody = false;
+        chunkedCut.raw = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nTransfer-Encoding: chunked\r\n\r\n"
+                         "5\r\nvideo\r\n1000\r\n" +
+                         QByteArray(100, 'v');
+        m_fx->service.on("GET", "/v/3", chunkedCut);
+        QStringList told;
+        m_fx->monitor.setMessageSink([&told](const QString& text) { told << text; });
+        const QString target = m_fx->dir.filePath(QStringLiteral("replayed.mp4"));
+        m_saveDialog.answer = target;
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        m_fx->monitor.markOffline();
+        for (int row = 0; row < 3; ++row)
+            tab->save(job(tab, row));
+        QTRY_COMPARE(m_fx->monitor.queueLength(), 3);
+
+        m_window.reset();
+        m_fx->monitor.markOnline();
+        QTRY_VERIFY(!m_fx->monitor.flushing() && m_fx->monitor.queueLength() == 0);
+        QTRY_VERIFY(told.contains(QStringLiteral("Đã đồng bộ 1 tác vụ ✓")));
+        QCOMPARE(told.filter(QStringLiteral("Lỗi tải: ")).size(), 2);
+        QVERIFY(!told.contains(QStringLiteral("Đã đồng bộ 3 tác vụ ✓")));
+        QCOMPARE(quilvo::test::fileContent(target), QByteArray("video one"));
+        QCOMPARE(m_saveDialog.asked.size(), 1); // no save dialog for a video that did not come
+        m_fx->monitor.setMessageSink(nullptr);
     }
 
     void previewPlaysWithTheCookieHeader() {

@@ -1,9 +1,12 @@
 #include "fake_service.h"
 
+#include <QMutexLocker>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace quilvo::test {
 
@@ -44,6 +47,23 @@ FakeResponse FakeResponse::redirect(const QByteArray& location, int status) {
     return response;
 }
 
+QByteArray gzipped(const QByteArray& bytes) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip: cannot start");
+    QByteArray out(qsizetype(deflateBound(&z, uLong(bytes.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int result = deflate(&z, Z_FINISH);
+    out.resize(out.size() - qsizetype(z.avail_out));
+    deflateEnd(&z);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("gzip: cannot pack");
+    return out;
+}
+
 FakeService::FakeService(quint16 port) {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::accept);
     if (!m_server.listen(QHostAddress::LocalHost, port))
@@ -65,10 +85,52 @@ void FakeService::on(const QByteArray& method, const QByteArray& path, FakeRespo
 }
 
 void FakeService::on(const QByteArray& method, const QByteArray& path, Handler handler) {
+    QMutexLocker locked(&m_lock);
     m_routes.insert(method + ' ' + path, std::move(handler));
 }
 
+void FakeService::otherwise(Handler handler) {
+    QMutexLocker locked(&m_lock);
+    m_otherwise = std::move(handler);
+}
+
+void FakeService::setRecording(bool on) {
+    QMutexLocker locked(&m_lock);
+    m_recording = on;
+}
+
+QList<RecordedRequest> FakeService::requests() const {
+    QMutexLocker locked(&m_lock);
+    return m_requests;
+}
+
+int FakeService::connectionCount() const {
+    QMutexLocker locked(&m_lock);
+    return m_connections;
+}
+
+int FakeService::openConnections() const {
+    QMutexLocker locked(&m_lock);
+    return int(m_buffers.size());
+}
+
+void FakeService::clearRequests() {
+    QMutexLocker locked(&m_lock);
+    m_requests.clear();
+}
+
+FakeService::Handler FakeService::handlerFor(const RecordedRequest& request) const {
+    QMutexLocker locked(&m_lock);
+    const auto route = m_routes.constFind(request.method + ' ' + request.path());
+    if (route != m_routes.cend())
+        return *route;
+    if (m_otherwise)
+        return m_otherwise;
+    return [](const RecordedRequest&) { return FakeResponse::text(404, "not found"); };
+}
+
 int FakeService::count(const QByteArray& method, const QByteArray& path) const {
+    QMutexLocker locked(&m_lock);
     int n = 0;
     for (const auto& request : m_requests)
         if (request.method == method && request.path() == path)
@@ -78,10 +140,12 @@ int FakeService::count(const QByteArray& method, const QByteArray& path) const {
 
 void FakeService::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        QMutexLocker locked(&m_lock);
         m_buffers.insert(socket, {});
         m_connectionIds.insert(socket, ++m_connections);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            QMutexLocker locked(&m_lock);
             m_buffers.remove(socket);
             m_connectionIds.remove(socket);
             socket->deleteLater();
@@ -90,8 +154,17 @@ void FakeService::accept() {
 }
 
 void FakeService::readFrom(QTcpSocket* socket) {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
+    QByteArray buffer;
+    {
+        QMutexLocker locked(&m_lock);
+        buffer = m_buffers.value(socket) + socket->readAll();
+    }
+    // What is left of the buffer is kept when this returns, unless the connection went meanwhile.
+    const auto keep = qScopeGuard([this, socket, &buffer] {
+        QMutexLocker locked(&m_lock);
+        if (const auto it = m_buffers.find(socket); it != m_buffers.end())
+            *it = buffer;
+    });
     for (;;) {
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
@@ -117,14 +190,13 @@ void FakeService::readFrom(QTcpSocket* socket) {
             return; // the body has not all arrived yet
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
-        request.connection = m_connectionIds.value(socket);
-        if (m_recording)
-            m_requests.append(request);
-
-        const auto route = m_routes.constFind(request.method + ' ' + request.path());
-        const FakeResponse response = route != m_routes.cend() ? (*route)(request)
-                                      : m_otherwise            ? m_otherwise(request)
-                                                               : FakeResponse::text(404, "not found");
+        {
+            QMutexLocker locked(&m_lock);
+            request.connection = m_connectionIds.value(socket);
+            if (m_recording)
+                m_requests.append(request);
+        }
+        const FakeResponse response = handlerFor(request)(request);
         if (response.neverAnswer)
             continue;
         if (response.delayMs > 0) {
@@ -143,7 +215,8 @@ void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     if (!response.raw.isEmpty()) {
         socket->write(response.raw);
         socket->flush();
-        socket->disconnectFromHost();
+        if (!response.holdOpen)
+            socket->disconnectFromHost();
         return;
     }
     if (response.trickleHeadersMs > 0) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -37,6 +38,7 @@ struct FakeResponse {
     bool noContentLength = false; // declare no length: the body ends when the connection closes
     int trickleHeadersMs = 0;     // send the status line, then a header line this often, never ending
     QByteArray raw;               // when set: exactly these bytes instead of a response, then close
+    bool holdOpen = false;        // with raw: keep the connection open after the bytes instead
 
     static FakeResponse json(int status, const QByteArray& body);
     static FakeResponse text(int status, const QByteArray& body,
@@ -45,9 +47,13 @@ struct FakeResponse {
     static FakeResponse redirect(const QByteArray& location, int status = 302);
 };
 
+// `bytes` in the gzip format, as a server sends a body with "Content-Encoding: gzip".
+QByteArray gzipped(const QByteArray& bytes);
+
 // A real HTTP/1.1 server on 127.0.0.1 (an ephemeral port), scripted per test and recording every
 // request it receives. Unscripted paths answer 404 unless a catch-all handler is given. The demo
-// service of the run command is built on it too.
+// service of the run command is built on it too. It may run on a thread of its own (ServiceThread):
+// its script and records may be used from any thread, and its handlers run on its own thread.
 class FakeService : public QObject {
     Q_OBJECT
 public:
@@ -62,23 +68,26 @@ public:
     void on(const QByteArray& method, const QByteArray& path, FakeResponse response);
     void on(const QByteArray& method, const QByteArray& path, Handler handler);
     // Answers every request that no route above matches.
-    void otherwise(Handler handler) { m_otherwise = std::move(handler); }
+    void otherwise(Handler handler);
     // A long-running server keeps no record.
-    void setRecording(bool on) { m_recording = on; }
+    void setRecording(bool on);
 
-    const QList<RecordedRequest>& requests() const { return m_requests; }
+    QList<RecordedRequest> requests() const;
     int count(const QByteArray& method, const QByteArray& path) const;
-    int connectionCount() const { return m_connections; }
+    int connectionCount() const;
     // Connections the client has not closed yet.
-    int openConnections() const { return int(m_buffers.size()); }
-    void clearRequests() { m_requests.clear(); }
+    int openConnections() const;
+    void clearRequests();
 
 private:
     void accept();
     void readFrom(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const FakeResponse& response);
 
-    QTcpServer m_server;
+    Handler handlerFor(const RecordedRequest& request) const;
+
+    QTcpServer m_server{this}; // a child: it moves with the service to another thread
+    mutable QMutex m_lock;     // the script and the records below
     QHash<QByteArray, Handler> m_routes; // "METHOD path"
     Handler m_otherwise;
     bool m_recording = true;

@@ -29,9 +29,10 @@ constexpr int iconSize = 22;
 constexpr int barSteps = 1000;
 
 // The installer lives in this frame, not in the screen: a run outlives a screen that goes away.
-QCoro::Task<> runInstaller(EngineLocation& location, BuildSettings sites, Millis headerLimit,
+QCoro::Task<> runInstaller(EngineLocation& location, BuildSettings sites, Timings timings,
                            ProgressCallback progress, TransferCallback transfer) {
-    EngineInstaller installer(location, std::move(sites), headerLimit);
+    EngineInstaller installer(location, std::move(sites), timings.engineDownloadHeaders,
+                              timings.engineDownloadStall);
     co_await installer.install(std::move(progress), std::move(transfer));
 }
 
@@ -206,7 +207,7 @@ QCoro::Task<> EngineSetupScreen::runInstall() {
     };
     std::optional<QString> failure;
     try {
-        co_await runInstaller(m_location, m_sites, m_timings.engineDownloadHeaders, progress, transfer);
+        co_await runInstaller(m_location, m_sites, m_timings, progress, transfer);
     } catch (const std::exception& error) {
         // An InstallError's text is its Vietnamese sentence; any other error names its cause.
         failure = QString::fromStdString(error.what());

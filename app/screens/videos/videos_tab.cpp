@@ -30,6 +30,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 namespace quilvo {
 
@@ -199,7 +200,7 @@ QCoro::Task<> VideosTab::tick() {
         QFuture<std::vector<JobRecord>> reading = readJobsAside(std::move(answer));
         std::vector<JobRecord> jobs = co_await reading;
         if (self)
-            showJobs(std::move(jobs));
+            showTickedJobs(std::move(jobs));
     } catch (...) {
         // A tick says nothing: the next one tries again.
     }
@@ -214,6 +215,19 @@ void VideosTab::decideRefresh() {
 void VideosTab::showJobs(std::vector<JobRecord> jobs) {
     m_model->replace(std::move(jobs));
     setView(m_model->rowCount() == 0 ? View::empty : View::list);
+    updateSpinAndMatch();
+}
+
+void VideosTab::showTickedJobs(std::vector<JobRecord> jobs) {
+    // A tick only moves between the list and the empty view: a load still running keeps its busy
+    // view, and a failed one keeps its error and its "Thử lại".
+    m_model->replace(std::move(jobs));
+    if (m_view == View::list || m_view == View::empty)
+        setView(m_model->rowCount() == 0 ? View::empty : View::list);
+    updateSpinAndMatch();
+}
+
+void VideosTab::updateSpinAndMatch() {
     if (anyInProgress(m_model->jobs()))
         m_spin.start();
     else
@@ -281,46 +295,65 @@ void VideosTab::save(const JobRecord& job) {
     const Millis limit = m_timings.videoDownload;
     SaveFileDialog* dialogs = m_platform.saveFileDialog;
     QPointer<VideosTab> self = this;
-    // Only while the tab is shown; a replayed download after it has gone works silently.
-    auto say = [self](const QString& text) {
+    ConnectivityMonitor* monitor = &m_monitor;
+    // Set once the monitor has queued the save: a replay after the tab has gone still tells the
+    // user, through the window's message bar.
+    auto replayed = std::make_shared<bool>(false);
+    auto say = [self, replayed, monitor](const QString& text) {
         if (self)
             showMessage(self, text);
+        else if (*replayed)
+            monitor->showMessage(text);
     };
     auto action = [address, cookie, limit, dialogs, say] {
         return saveVideo(address, cookie, limit, dialogs, say);
     };
     auto queueOrRun = [](ConnectivityMonitor* monitor, ConnectivityMonitor::Action action,
-                         QPointer<VideosTab> tab) -> QCoro::Task<> {
-        const bool ranNow = co_await monitor->runOrQueue(std::move(action));
-        if (!ranNow && tab)
+                         QPointer<VideosTab> tab, std::shared_ptr<bool> replayed) -> QCoro::Task<> {
+        bool ranNow = false;
+        try {
+            ranNow = co_await monitor->runOrQueue(std::move(action));
+        } catch (const VideoNotSaved&) {
+            co_return; // its message is shown already
+        }
+        if (ranNow)
+            co_return;
+        *replayed = true;
+        if (tab)
             showMessage(tab, QStringLiteral("Mất mạng — \"Tải video\" sẽ tự chạy khi có mạng (%1 tác vụ chờ)")
                                  .arg(monitor->queueLength()));
     };
-    runDetached(queueOrRun(&m_monitor, action, self), lcScreens(), {});
+    runDetached(queueOrRun(&m_monitor, action, self, replayed), lcScreens(), {});
 }
 
 QCoro::Task<> saveVideo(QString address, QString cookie, Millis limit, SaveFileDialog* dialogs,
                         std::function<void(const QString&)> say) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
-        co_return;
+        throw VideoNotSaved("not a valid address");
     say(QStringLiteral("Đang tải video…"));
+    QString failure;
     try {
         DownloadedVideo video = co_await downloadVideo(url, cookie, limit);
         if (video.status != 200 || video.bytes == 0) {
-            say(QStringLiteral("Tải thất bại (HTTP %1)").arg(video.status));
+            failure = QStringLiteral("Tải thất bại (HTTP %1)").arg(video.status);
+        } else {
+            if (!dialogs)
+                throw std::runtime_error("máy này không có hộp thoại lưu tệp");
+            const std::optional<QString> path =
+                co_await dialogs->askSavePath(QStringLiteral("quilvo-video.mp4"));
+            if (!path)
+                co_return; // cancelled: the downloaded bytes go with the temporary file
+            saveDownloadedVideo(*video.file, *path);
+            say(QStringLiteral("Đã tải xong ✓"));
             co_return;
         }
-        if (!dialogs)
-            throw std::runtime_error("máy này không có hộp thoại lưu tệp");
-        const std::optional<QString> path = co_await dialogs->askSavePath(QStringLiteral("quilvo-video.mp4"));
-        if (!path)
-            co_return; // cancelled: the downloaded bytes go with the temporary file
-        saveDownloadedVideo(*video.file, *path);
-        say(QStringLiteral("Đã tải xong ✓"));
-    } catch (const std::exception& failure) {
-        say(QStringLiteral("Lỗi tải: ") + QString::fromUtf8(failure.what()));
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("Lỗi tải: ") + QString::fromUtf8(error.what());
     }
+    // Told, then failed: a replayed save that saved nothing is not counted as done.
+    say(failure);
+    throw VideoNotSaved(failure.toStdString());
 }
 
 void VideosTab::share(const JobRecord& job) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <optional>
+#include <stdexcept>
 
 class QLineEdit;
 class QLabel;
@@ -64,6 +65,8 @@ private:
     QCoro::Task<> shareLink(QString jobId);
     void decideRefresh();
     void showJobs(std::vector<JobRecord> jobs);
+    void showTickedJobs(std::vector<JobRecord> jobs);
+    void updateSpinAndMatch();
     void showError(const QString& text);
     void setView(View view);
     void updateNoMatch();
@@ -96,8 +99,15 @@ private:
     QPointer<VideoPreviewPage> m_preview;
 };
 
-// Saves a video: downloads it, asks where, writes it; every step's message goes to `say`, which
-// may do nothing (a download replayed from the offline queue after its tab has closed).
+// A save that ended without the video on disk (a cancelled dialog is not one); its message has
+// been given already.
+class VideoNotSaved : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Saves a video: downloads it, asks where, writes it; every step's message goes to `say`. Fails
+// with VideoNotSaved, after saying why, when the video could not be fetched or written.
 QCoro::Task<> saveVideo(QString address, QString cookie, Millis limit, SaveFileDialog* dialogs,
                         std::function<void(const QString&)> say);
 

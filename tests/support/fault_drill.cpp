@@ -1,0 +1,153 @@
+#include "fault_drill.h"
+
+#include "platform/platform_services.h"
+#include "screens/account/account_tab.h"
+#include "screens/api_keys/api_keys_page.h"
+#include "screens/models/models_tab.h"
+#include "screens/pricing/pricing_tab.h"
+#include "screens/videos/videos_tab.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace quilvo::test {
+
+const QList<std::pair<const char*, Fault>> allFaults{
+    {"not HTTP", Fault::notHttp},
+    {"reset mid-body", Fault::resetMidBody},
+    {"stall past the limit", Fault::stall},
+    {"headers that never end", Fault::endlessHeaders},
+    {"1 MB of garbage", Fault::garbage},
+    {"invalid UTF-8", Fault::invalidUtf8},
+    {"over the size limit", Fault::overLimit},
+    {"expands past the limit", Fault::compressedOverLimit},
+    {"deep nesting", Fault::deepNesting},
+    {"redirect loop", Fault::redirectLoop},
+    {"redirect to another origin", Fault::redirectElsewhere},
+};
+
+const QList<ScreenRoute> loadingScreens{
+    {"models", Screen::models, "/api/models", "models.json"},
+    {"pricing", Screen::pricing, "/api/pricing", "pricing.json"},
+    {"videos", Screen::videos, "/api/jobs", "jobs.json"},
+    {"account", Screen::account, "/api/me", "me.json"},
+    {"API keys", Screen::apiKeys, "/api/dev/v1/keys", "dev_v1_keys.json"},
+};
+
+QByteArray answerSeed(const char* seedFile) {
+    QFile file(QStringLiteral(QUILVO_ANSWER_SEEDS "/") + QLatin1String(seedFile));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FakeResponse faultyResponse(Fault fault, const QByteArray& path, const QByteArray& good,
+                            const QString& elsewhere) {
+    FakeResponse response = FakeResponse::json(200, good);
+    switch (fault) {
+    case Fault::notHttp:
+        response.raw = "this is not HTTP\r\n\r\n";
+        break;
+    case Fault::resetMidBody:
+        response.closeMidBody = true;
+        break;
+    case Fault::stall:
+        response.neverAnswer = true;
+        break;
+    case Fault::endlessHeaders:
+        response.trickleHeadersMs = 20;
+        break;
+    case Fault::garbage: {
+        QByteArray noise(1024 * 1024, Qt::Uninitialized);
+        for (char& c : noise)
+            c = char(QRandomGenerator::global()->generate());
+        response = FakeResponse::text(200, noise, "application/json");
+        break;
+    }
+    case Fault::invalidUtf8: {
+        // Malformed bytes inside a text: read with replacement characters, the rest as sent.
+        QByteArray body = good;
+        if (body.startsWith('['))
+            body.replace(QByteArray("\":\""), QByteArray("\":\"\xff\xfe\xc3\x28"));
+        else
+            body = "{\"note\":\"\xed\xa0\x80\xff\"," + body.mid(1);
+        response = FakeResponse::json(200, body);
+        break;
+    }
+    case Fault::overLimit:
+        response = FakeResponse::json(200, "[" + QByteArray(33 * 1024 * 1024, ' ') + "]");
+        break;
+    case Fault::compressedOverLimit: {
+        // zlib-wrapped deflate (qCompress without its 4-byte length) of 40 MiB of spaces.
+        // Packed once: compressing 40 MiB costs more than the whole case.
+        static const QByteArray packed = qCompress("[" + QByteArray(40 * 1024 * 1024, ' ') + "]", 9).mid(4);
+        response = FakeResponse::json(200, packed);
+        response.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+        break;
+    }
+    case Fault::deepNesting:
+        response = FakeResponse::json(200, QByteArray(100'000, '[') + QByteArray(100'000, ']'));
+        break;
+    case Fault::redirectLoop:
+        response = FakeResponse::redirect(path);
+        break;
+    case Fault::redirectElsewhere:
+        response = FakeResponse::redirect(elsewhere.toUtf8() + path);
+        break;
+    }
+    return response;
+}
+
+ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings) {
+    const QString base = fx.service.baseUrl();
+    const QString cookie = QStringLiteral("tok.en");
+    ScreenUnderTest s;
+    switch (screen) {
+    case Screen::models:
+    case Screen::pricing: {
+        std::unique_ptr<ServiceLoadPage> page;
+        if (screen == Screen::models)
+            page = std::make_unique<ModelsTab>(fx.monitor, timings, base, cookie);
+        else
+            page = std::make_unique<PricingTab>(fx.monitor, timings, launcher, base, cookie);
+        ServiceLoadPage* raw = page.get();
+        s.failed = [raw] { return raw->stage() == ServiceLoadPage::Stage::failed; };
+        s.shown = [raw] { return raw->stage() == ServiceLoadPage::Stage::shown; };
+        s.reload = [raw] { raw->manualReload(); };
+        s.widget = std::move(page);
+        break;
+    }
+    case Screen::videos: {
+        auto tab = std::make_unique<VideosTab>(fx.monitor, timings, PlatformServices{}, base, cookie);
+        VideosTab* raw = tab.get();
+        s.failed = [raw] { return raw->view() == VideosTab::View::error; };
+        s.shown = [raw] { return raw->view() == VideosTab::View::list; };
+        s.reload = [raw] { raw->reload(); };
+        s.widget = std::move(tab);
+        break;
+    }
+    case Screen::account: {
+        auto tab = std::make_unique<AccountTab>(timings, launcher, base, cookie,
+                                                QStringLiteral("https://quilvo.example"), [] {}, [] {});
+        AccountTab* raw = tab.get();
+        s.failed = [raw] { return raw->view() == AccountTab::View::error; };
+        s.shown = [raw] { return raw->view() == AccountTab::View::profile; };
+        s.reload = [raw] { raw->retry(); };
+        s.widget = std::move(tab);
+        break;
+    }
+    case Screen::apiKeys: {
+        auto page = std::make_unique<ApiKeysPage>(base, cookie, timings);
+        ApiKeysPage* raw = page.get();
+        s.failed = [raw] { return raw->listState() == ApiKeysPage::ListState::error; };
+        s.shown = [raw] { return raw->listState() == ApiKeysPage::ListState::rows; };
+        s.reload = [raw] { raw->reload(); };
+        s.widget = std::move(page);
+        break;
+    }
+    }
+    // Shown at the window's size, as in the program.
+    s.widget->resize(1180, 760);
+    s.widget->show();
+    return s;
+}
+
+} // namespace quilvo::test
