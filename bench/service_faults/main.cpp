@@ -11,7 +11,6 @@
 #include "fault_drill.h"
 #include "heartbeat.h"
 #include "monitor_fixture.h"
-#include "platform/url_launcher.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,16 +19,6 @@
 
 using namespace quilvo;
 using namespace quilvo::test;
-
-namespace {
-
-class NoLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl&) override { return false; }
-    bool launch(const QUrl&, Mode) override { return false; }
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

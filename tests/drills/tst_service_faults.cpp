@@ -30,12 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class NoLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl&) override { return false; }
-    bool launch(const QUrl&, Mode) override { return false; }
-};
-
 // The UI thread never stopped for half a second (what a user calls frozen) while `heartbeat`
 // watched it. How short the stops are is measured by bench_service_faults, not asserted here.
 #define QVERIFY_UI_THREAD_KEPT_GOING(heartbeat)                                                              \

@@ -2,6 +2,7 @@
 
 #include "fake_service.h"
 #include "monitor_fixture.h"
+#include "platform/url_launcher.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,11 +11,14 @@
 #include <memory>
 #include <utility>
 
-namespace quilvo {
-class UrlLauncher;
-}
-
 namespace quilvo::test {
+
+// A machine that cannot open any address.
+class NoLauncher : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl&) override { return false; }
+    bool launch(const QUrl&, Mode) override { return false; }
+};
 
 // Everything a service or a network can do to an answer.
 enum class Fault {
