@@ -141,7 +141,9 @@ private slots:
         Heartbeat heartbeat;
         ScreenUnderTest screen = openScreen(route.screen, fx, &launcher, timings);
         QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 10000);
-        QCOMPARE(served.load(), 3); // two lost, then the answer
+        // Two lost, then the answer. (Qt itself sends a request again, once, when the connection
+        // closes before any of its answer was read, as a busy machine may see it.)
+        QVERIFY2(served.load() >= 3, qPrintable(QString::number(served.load())));
         QVERIFY(fx.monitor.online());
         QVERIFY_UI_THREAD_KEPT_GOING(heartbeat);
         screen.widget.reset();
