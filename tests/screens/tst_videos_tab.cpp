@@ -382,6 +382,19 @@ private slots:
         FakeResponse cut = FakeResponse::text(200, QByteArray(100000, 'x'));
         cut.closeMidBody = true;
         QTest::newRow("cut off") << cut << false << "Lỗi tải: kết nối bị ngắt giữa chừng" << 0;
+        // Cut where no declared length can tell: chunked, and compressed with the connection's end
+        // as the body's end.
+        FakeResponse chunked;
+        chunked.raw = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "5\r\nvideo\r\n1000\r\n" +
+                      QByteArray(100, 'v');
+        QTest::newRow("chunked, cut off") << chunked << false << "Lỗi tải: kết nối bị ngắt giữa chừng" << 0;
+        const QByteArray packed = quilvo::test::gzipped(QByteArray(200'000, 'v') + "the end");
+        FakeResponse gzipCut;
+        gzipCut.raw = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Encoding: gzip\r\n"
+                      "Connection: close\r\n\r\n" +
+                      packed.left(packed.size() / 2);
+        QTest::newRow("compressed, cut off") << gzipCut << false << "Lỗi tải: kết nối bị ngắt giữa chừng" << 0;
     }
 
     void saveFailures() {
