@@ -48,8 +48,8 @@ bool ContentDecoder::hasPending() const {
 
 QByteArray ContentDecoder::take(qint64 maxBytes) {
     if (identity()) {
-        QByteArray out = m_used == 0 && m_input.size() <= maxBytes ? std::move(m_input)
-                                                                   : m_input.mid(m_used, maxBytes);
+        QByteArray out =
+            m_used == 0 && m_input.size() <= maxBytes ? std::move(m_input) : m_input.mid(m_used, maxBytes);
         m_used += out.size();
         if (m_used >= m_input.size())
             feed({});
@@ -64,7 +64,8 @@ QByteArray ContentDecoder::take(qint64 maxBytes) {
         int bits = MAX_WBITS + 16;
         if (!m_gzip) {
             const auto first = static_cast<unsigned char>(m_input.at(m_used));
-            const auto second = m_input.size() > m_used + 1 ? static_cast<unsigned char>(m_input.at(m_used + 1)) : 0;
+            const auto second =
+                m_input.size() > m_used + 1 ? static_cast<unsigned char>(m_input.at(m_used + 1)) : 0;
             const bool zlibHeader = (first & 0x0f) == Z_DEFLATED && (first * 256 + second) % 31 == 0;
             bits = zlibHeader ? MAX_WBITS : -MAX_WBITS;
         }

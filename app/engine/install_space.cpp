@@ -53,7 +53,8 @@ InstallSizes plannedInstallSizes(const EngineLocation& location, const BuildSett
     return sizes;
 }
 
-QMap<QString, std::pair<qint64, qint64>> installPeak(const InstallSizes& sizes, const EngineLocation& location) {
+QMap<QString, std::pair<qint64, qint64>> installPeak(const InstallSizes& sizes,
+                                                     const EngineLocation& location) {
     const VolumeSpace downloads = location.freeSpace(location.downloadFolder());
     const VolumeSpace engine = location.freeSpace(location.engineRoot());
     // Each stage by volume; two folders on one volume share it.
@@ -66,8 +67,7 @@ QMap<QString, std::pair<qint64, qint64>> installPeak(const InstallSizes& sizes, 
         return held;
     };
     const QMap<QString, qint64> unpacking = stage(sizes.extractor + sizes.archive, sizes.extracted);
-    const QMap<QString, qint64> end =
-        stage(sizes.extractor, sizes.extracted + sizes.models + sizes.workflow);
+    const QMap<QString, qint64> end = stage(sizes.extractor, sizes.extracted + sizes.models + sizes.workflow);
     QMap<QString, std::pair<qint64, qint64>> peak;
     for (const VolumeSpace& space : {downloads, engine})
         if (space.freeBytes >= 0)

@@ -27,7 +27,8 @@ InstallSizes plannedInstallSizes(const EngineLocation& location, const BuildSett
 // deleted before the models come, so the peak is the larger of the two stages: unpacking
 // (extractor and archive beside the unpacked files) and the end (extractor, unpacked files,
 // models and workflow).
-QMap<QString, std::pair<qint64, qint64>> installPeak(const InstallSizes& sizes, const EngineLocation& location);
+QMap<QString, std::pair<qint64, qint64>> installPeak(const InstallSizes& sizes,
+                                                     const EngineLocation& location);
 
 // Fails with an InstallError naming the gigabytes needed and free on the first volume where the
 // peak does not fit.

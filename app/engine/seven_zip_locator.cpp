@@ -39,8 +39,9 @@ QCoro::Task<QString> locateSevenZip(const EngineLocation& location, const BuildS
     const QByteArray pinned = sites.extractorSha256.trimmed().toLower();
     if (pinned.isEmpty() || fileSha256(target) != pinned) {
         QFile::remove(target);
-        throw InstallError(QStringLiteral("7-Zip tải về không phải bản 7-Zip mong đợi (mã SHA-256 không khớp) "
-                                          "nên đã bị xoá — không thể cài tiếp."));
+        throw InstallError(
+            QStringLiteral("7-Zip tải về không phải bản 7-Zip mong đợi (mã SHA-256 không khớp) "
+                           "nên đã bị xoá — không thể cài tiếp."));
     }
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
     co_return target;

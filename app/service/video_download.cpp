@@ -93,7 +93,8 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
         if (decoder->failed())
             fail(QStringLiteral("dữ liệu nén của video bị hỏng"));
         if (!decoder->complete() ||
-            (decoder->identity() && bodyCutShort(declared.isValid() ? declared.toLongLong() : -1, {}, video.bytes)))
+            (decoder->identity() &&
+             bodyCutShort(declared.isValid() ? declared.toLongLong() : -1, {}, video.bytes)))
             fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
     }
     if (!video.file->flush())

@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
         for (int run = 0; run < runs; ++run) {
             for (const ScreenRoute& route : loadingScreens) {
                 MonitorFixture fx(MonitorFixture::ServiceOn::ownThread);
-                fx.service.on("GET", route.path,
-                              faultyResponse(fault, route.path, answerSeed(route.seedFile), elsewhere.baseUrl()));
+                fx.service.on(
+                    "GET", route.path,
+                    faultyResponse(fault, route.path, answerSeed(route.seedFile), elsewhere.baseUrl()));
                 // Settle what building the fixture and its answer left behind before watching.
                 QTest::qWait(20);
                 Heartbeat heartbeat;
@@ -61,8 +62,8 @@ int main(int argc, char** argv) {
         }
         worst = std::max(worst, longest);
         over += longest > 100 ? 1 : 0;
-        std::printf("%-28s longest UI-thread stop %4lld ms (%s)\n", faultName, static_cast<long long>(longest),
-                    longestScreen);
+        std::printf("%-28s longest UI-thread stop %4lld ms (%s)\n", faultName,
+                    static_cast<long long>(longest), longestScreen);
         std::fflush(stdout);
     }
     std::printf("service faults: worst UI-thread stop %lld ms over %lld faults x 5 screens x %d runs; "

@@ -9,12 +9,12 @@
 #include "fault_drill.h"
 #include "heartbeat.h"
 #include "monitor_fixture.h"
-#include "service_thread.h"
 #include "platform/platform_services.h"
 #include "platform/url_launcher.h"
 #include "screens/create_video/create_video_dialog.h"
 #include "screens/signin/sign_in_screen.h"
 #include "service/settings_store.h"
+#include "service_thread.h"
 #include "test_context.h"
 
 #include <QLineEdit>

@@ -19,7 +19,8 @@ namespace {
 
 QCoro::Task<int> downloadOnce(QUrl address, QString target) {
     try {
-        co_await FileDownloader().download(std::move(address), std::move(target), QStringLiteral("Mô hình"), 1, {});
+        co_await FileDownloader().download(std::move(address), std::move(target), QStringLiteral("Mô hình"),
+                                           1, {});
         std::printf("done\n");
         co_return 0;
     } catch (const std::exception& failure) {
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     if (argc != 3)
         return 2;
     ignoreFileSizeSignal(); // as the program does when it starts
-    const int result = QCoro::waitFor(downloadOnce(QUrl(QString::fromUtf8(argv[1])), QString::fromUtf8(argv[2])));
+    const int result =
+        QCoro::waitFor(downloadOnce(QUrl(QString::fromUtf8(argv[1])), QString::fromUtf8(argv[2])));
     std::fflush(stdout);
     return result;
 }

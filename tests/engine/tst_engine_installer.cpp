@@ -14,8 +14,8 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QRandomGenerator>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,7 +63,8 @@ Q_DECLARE_METATYPE(FileTree)
 class TestEngineInstaller : public QObject {
     Q_OBJECT
     inline static const QString s_missingSevenZip = QStringLiteral("/nonexistent/7z.exe");
-    inline static const QString s_extractorPath = QStringLiteral("/ip7z/7zip/releases/download/26.00/7zr.exe");
+    inline static const QString s_extractorPath =
+        QStringLiteral("/ip7z/7zip/releases/download/26.00/7zr.exe");
     QString m_sevenZip;
     QByteArray m_portableArchive;
     QByteArray m_extractor = QByteArray(1'000'000, 'z'); // stands in for 7zr.exe
@@ -127,9 +128,9 @@ private slots:
         QTest::addColumn<QString>("error"); // empty: found
         QTest::addColumn<QStringList>("lines");
         const QByteArray good(1'000'000, 'z');
-        const QString mismatch =
-            QStringLiteral("7-Zip tải về không phải bản 7-Zip mong đợi (mã SHA-256 không khớp) nên đã bị xoá — "
-                           "không thể cài tiếp.");
+        const QString mismatch = QStringLiteral(
+            "7-Zip tải về không phải bản 7-Zip mong đợi (mã SHA-256 không khớp) nên đã bị xoá — "
+            "không thể cài tiếp.");
         QTest::newRow("installed: nothing downloaded or reported")
             << true << QByteArray() << good << QString() << QStringList{};
         QTest::newRow("downloaded and checked")
@@ -320,8 +321,9 @@ private slots:
                                               : VolumeSpace{QStringLiteral("/engine"), engineFree};
         });
         writeFile(s->archivePath() + QStringLiteral(".tmp"));
-        QFile(s->archivePath() + QStringLiteral(".tmp")).resize(400'000'000);  // sparse
-        s->site.on("GET", s_extractorPath.toUtf8(), FakeResponse::text(404, "stop here")); // the run stops at once
+        QFile(s->archivePath() + QStringLiteral(".tmp")).resize(400'000'000); // sparse
+        s->site.on("GET", s_extractorPath.toUtf8(),
+                   FakeResponse::text(404, "stop here")); // the run stops at once
         ProgressRecorder recorder;
         const auto outcome = settle(install(*s, recorder));
         QVERIFY(outcome.errorAs<InstallError>());
@@ -401,7 +403,8 @@ private slots:
 
         // The main model as large as expected (sparse), so that a new run keeps it.
         QVERIFY(QFile(models.at(0).target).resize(models.at(0).expectedMb * 1'000'000));
-        s->site.on("GET", models.at(1).url.path().toUtf8(), FakeResponse::file(s->models.value(models.at(1).label)));
+        s->site.on("GET", models.at(1).url.path().toUtf8(),
+                   FakeResponse::file(s->models.value(models.at(1).label)));
         s->site.clearRequests();
         ProgressRecorder second;
         QVERIFY(settle(install(*s, second)).ok());

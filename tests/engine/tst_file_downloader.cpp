@@ -438,15 +438,18 @@ private slots:
         });
         const QString path = target(QStringLiteral("same-etag-%1").arg(QTest::currentDataTag()));
         const FileDownloader downloader(2s);
-        QVERIFY(!settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {})).ok());
+        QVERIFY(
+            !settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {})).ok());
         QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).size() > 0);
-        const auto second = settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {}));
+        const auto second =
+            settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {}));
         if (newTotal) {
             QVERIFY(second.ok());
             QCOMPARE(digest(fileContent(path)), digest(longer)); // from zero, whole
         } else {
             QVERIFY(second.errorAs<InstallError>());
-            QVERIFY2(second.errorAs<InstallError>()->message().startsWith(QStringLiteral("Tải Mô hình lỗi: nhận được ")),
+            QVERIFY2(second.errorAs<InstallError>()->message().startsWith(
+                         QStringLiteral("Tải Mô hình lỗi: nhận được ")),
                      qPrintable(second.errorAs<InstallError>()->message()));
             QVERIFY(!QFile::exists(path));
             QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
@@ -470,7 +473,8 @@ private slots:
         const QString output = QString::fromUtf8(child.readAllStandardOutput());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 1);
-        QVERIFY2(output.startsWith(QStringLiteral("failed: Không ghi được Mô hình vào ổ đĩa")), qPrintable(output));
+        QVERIFY2(output.startsWith(QStringLiteral("failed: Không ghi được Mô hình vào ổ đĩa")),
+                 qPrintable(output));
         QVERIFY(!QFile::exists(path));
     }
 

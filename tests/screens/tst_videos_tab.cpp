@@ -394,7 +394,8 @@ private slots:
         gzipCut.raw = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Encoding: gzip\r\n"
                       "Connection: close\r\n\r\n" +
                       packed.left(packed.size() / 2);
-        QTest::newRow("compressed, cut off") << gzipCut << false << "Lỗi tải: kết nối bị ngắt giữa chừng" << 0;
+        QTest::newRow("compressed, cut off")
+            << gzipCut << false << "Lỗi tải: kết nối bị ngắt giữa chừng" << 0;
     }
 
     void saveFailures() {

@@ -207,7 +207,8 @@ private slots:
         QTest::newRow("huge after decompression") << compressed;
         // Refused with its headers: no byte of the body needs to come (none ever does here).
         FakeResponse declared;
-        declared.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40000000\r\n\r\n[";
+        declared.raw =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40000000\r\n\r\n[";
         declared.holdOpen = true;
         QTest::newRow("declared over the limit") << declared;
     }

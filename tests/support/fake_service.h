@@ -86,8 +86,8 @@ private:
 
     Handler handlerFor(const RecordedRequest& request) const;
 
-    QTcpServer m_server{this}; // a child: it moves with the service to another thread
-    mutable QMutex m_lock;     // the script and the records below
+    QTcpServer m_server{this};           // a child: it moves with the service to another thread
+    mutable QMutex m_lock;               // the script and the records below
     QHash<QByteArray, Handler> m_routes; // "METHOD path"
     Handler m_otherwise;
     bool m_recording = true;

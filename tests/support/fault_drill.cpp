@@ -125,8 +125,8 @@ ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launc
         break;
     }
     case Screen::account: {
-        auto tab = std::make_unique<AccountTab>(timings, launcher, base, cookie,
-                                                QStringLiteral("https://quilvo.example"), [] {}, [] {});
+        auto tab = std::make_unique<AccountTab>(
+            timings, launcher, base, cookie, QStringLiteral("https://quilvo.example"), [] {}, [] {});
         AccountTab* raw = tab.get();
         s.failed = [raw] { return raw->view() == AccountTab::View::error; };
         s.shown = [raw] { return raw->view() == AccountTab::View::profile; };
