@@ -240,8 +240,8 @@ private slots:
     // keeps the error and its "Thử lại".
     void aTickNeverEndsALoadNorItsError() {
         Timings timings = quilvo::test::shortTimings();
-        timings.videosRefresh = 30ms;
-        timings.exchange = 3s;
+        timings.videosRefresh = 300ms;
+        timings.exchange = 4s;
         const FakeResponse inProgress = FakeResponse::json(200, q("[{'id':'a','status':'processing'}]"));
         int served = 0;
         int special = -1; // the request that gets `answer` instead (the reload's)
@@ -253,27 +253,28 @@ private slots:
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
         QVERIFY(tab->refreshing());
 
-        // Right after a tick was answered, so that the reload's request is the next to arrive.
+        // Right after a tick's request arrived, so that the reload's is the next to arrive (the
+        // following tick is most of an interval away).
         const auto reloadWith = [&](FakeResponse response) {
             const int before = served;
-            QTRY_VERIFY(served > before);
+            QVERIFY(QTest::qWaitFor([&] { return served > before; }, 5000));
             answer = std::move(response);
             special = served + 1;
             tab->reload();
         };
         FakeResponse slow = inProgress;
-        slow.delayMs = 700;
+        slow.delayMs = 1500;
         reloadWith(slow);
         QCOMPARE(tab->view(), VideosTab::View::busy);
         const int atReload = served;
-        QTRY_VERIFY(served >= atReload + 4); // ticks answered meanwhile
+        QTRY_VERIFY_WITH_TIMEOUT(served >= atReload + 3, 1400); // ticks answered meanwhile
         QCOMPARE(tab->view(), VideosTab::View::busy);
         QTRY_COMPARE(tab->view(), VideosTab::View::list);
 
         reloadWith(FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
         QTRY_COMPARE(tab->view(), VideosTab::View::error);
         const int atFailure = served;
-        QTRY_VERIFY(served >= atFailure + 4);
+        QTRY_VERIFY_WITH_TIMEOUT(served >= atFailure + 3, 3000);
         QCOMPARE(tab->view(), VideosTab::View::error);
         QVERIFY(tab->findChild<QPushButton*>(QStringLiteral("videosRetry"))->isVisible());
     }
