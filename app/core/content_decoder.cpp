@@ -21,18 +21,22 @@ struct ContentDecoder::Stream {
     }
 };
 
+bool ContentDecoder::isIdentity(const QByteArray& contentEncoding) {
+    const QByteArray name = normalised(contentEncoding);
+    return name.isEmpty() || name == "identity";
+}
+
 bool ContentDecoder::supports(const QByteArray& contentEncoding) {
     const QByteArray name = normalised(contentEncoding);
-    return name.isEmpty() || name == "identity" || name == "gzip" || name == "x-gzip" || name == "deflate";
+    return isIdentity(name) || name == "gzip" || name == "x-gzip" || name == "deflate";
 }
 
 ContentDecoder::ContentDecoder(const QByteArray& contentEncoding) {
-    const QByteArray name = normalised(contentEncoding);
-    if (name.isEmpty() || name == "identity")
+    if (isIdentity(contentEncoding))
         return;
     m_stream = std::make_unique<Stream>();
-    m_gzip = name != "deflate";
-    m_failed = !supports(name);
+    m_gzip = normalised(contentEncoding) != "deflate";
+    m_failed = !supports(contentEncoding);
 }
 
 ContentDecoder::~ContentDecoder() = default;

@@ -14,6 +14,8 @@ class ContentDecoder {
 public:
     // "", "identity", "gzip", "x-gzip" and "deflate" (zlib-wrapped, or raw as some servers send it).
     static bool supports(const QByteArray& contentEncoding);
+    // "" or "identity": the body is the file as it is.
+    static bool isIdentity(const QByteArray& contentEncoding);
 
     explicit ContentDecoder(const QByteArray& contentEncoding);
     ~ContentDecoder();

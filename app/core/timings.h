@@ -16,7 +16,6 @@ struct Timings {
     Millis videoDownload{300'000};
     Millis engineDownloadHeaders{600'000};
     Millis engineDownloadStall{60'000}; // no byte of an engine download's body for this long
-
     Millis gpuProbe{10'000};
     Millis splashMinimum{900};
     Millis probePeriod{10'000};

@@ -170,7 +170,7 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
             throw InstallError(QStringLiteral("Tải %1 lỗi: máy chủ gửi tệp nén ở dạng không đọc được (%2)")
                                    .arg(label, QString::fromLatin1(encoding)));
         }
-        const bool identity = ContentDecoder(encoding).identity();
+        const bool identity = ContentDecoder::isIdentity(encoding);
 
         if (resume && (status.toInt() == 206 || status.toInt() == 416)) {
             const std::optional<ContentRange> range = parseContentRange(reply->rawHeader("Content-Range"));
@@ -313,7 +313,8 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     }
     if (reply->error() != QNetworkReply::NoError)
         fail(reply->errorString());
-    if (!decoder.complete() || (decoder.identity() && bodyCutShort(declaredLength, {}, receivedNow)))
+    if (!decoder.complete() ||
+        bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), receivedNow))
         throw InstallError(
             QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại").arg(label));
     // The whole file, as long as the server said: nothing else is ever put in place (a resumed

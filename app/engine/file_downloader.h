@@ -23,8 +23,8 @@ public:
     // Completes when the file is at `targetPath`. Fails with an InstallError for a time-out (the
     // headers, or no byte of the body for the stall limit), a status other than 200, a body that
     // ended short or damaged, a file whose size is not the declared one, or a disk that would not
-    // take the bytes; with
-    // the underlying error (its text names the cause) for a connection or transfer failure.
+    // take the bytes; with the underlying error (its text names the cause) for a connection or
+    // transfer failure.
     // Nothing is retried within a call, but what arrived stays in the ".tmp": the next call asks
     // only for the rest when the server can send it (Range with If-Range, answered by 206), and
     // starts from zero otherwise.

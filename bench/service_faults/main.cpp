@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
                     static_cast<long long>(longest), longestScreen);
         std::fflush(stdout);
     }
-    std::printf("service faults: worst UI-thread stop %lld ms over %lld faults x 5 screens x %d runs; "
+    std::printf("service faults: worst UI-thread stop %lld ms over %lld faults x %lld screens x %d runs; "
                 "%d of them over the 100 ms goal\n",
-                static_cast<long long>(worst), static_cast<long long>(allFaults.size()), runs, over);
+                static_cast<long long>(worst), static_cast<long long>(allFaults.size()),
+                static_cast<long long>(loadingScreens.size()), runs, over);
     return 0;
 }
