@@ -59,6 +59,9 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
                 }
                 video.bytes += piece.size();
             }
+            // Nothing more of a damaged body can be used: stop it rather than leave it waiting.
+            if (decoder->failed())
+                reply->abort();
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeIn);
@@ -81,20 +84,23 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         fail(reply->errorString());
-    // Whatever went wrong after the status line leaves the video incomplete.
-    if (isTransportFailure(reply->error()))
-        fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
-    takeIn(); // the rest that arrived with the end of the answer
-    if (!writeError.isEmpty())
-        fail(writeError);
+    // A damaged body we stopped ourselves; whatever else went wrong after the status line leaves
+    // the video incomplete.
+    const bool damaged = decoder && decoder->failed();
+    if (!damaged) {
+        if (isTransportFailure(reply->error()))
+            fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
+        takeIn(); // the rest that arrived with the end of the answer
+        if (!writeError.isEmpty())
+            fail(writeError);
+    }
     video.status = status.toInt();
     if (video.status == 200) {
-        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (decoder->failed())
+        if (damaged)
             fail(QStringLiteral("dữ liệu nén của video bị hỏng"));
-        if (!decoder->complete() ||
-            (decoder->identity() &&
-             bodyCutShort(declared.isValid() ? declared.toLongLong() : -1, {}, video.bytes)))
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!decoder->complete() || bodyCutShort(declared.isValid() ? declared.toLongLong() : -1,
+                                                 reply->rawHeader("Content-Encoding"), video.bytes))
             fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
     }
     if (!video.file->flush())

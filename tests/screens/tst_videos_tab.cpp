@@ -397,6 +397,13 @@ private slots:
                       packed.left(packed.size() / 2);
         QTest::newRow("compressed, cut off")
             << gzipCut << false << "Lỗi tải: kết nối bị ngắt giữa chừng" << 0;
+        // Not what its encoding says, and the rest never comes: told at once, not at the time limit.
+        FakeResponse damaged;
+        damaged.raw = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Encoding: gzip\r\n"
+                      "Content-Length: 100000\r\n\r\nnot gzip at all";
+        damaged.holdOpen = true;
+        QTest::newRow("compressed, damaged")
+            << damaged << false << "Lỗi tải: dữ liệu nén của video bị hỏng" << 0;
     }
 
     void saveFailures() {
