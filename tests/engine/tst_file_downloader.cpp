@@ -31,6 +31,16 @@ QByteArray randomBytes(qsizetype size) {
     return bytes;
 }
 
+// A 206 answer: `body` as the bytes from `from` on of a file of `total` bytes.
+FakeResponse partialContent(const QByteArray& body, qint64 from, qint64 total) {
+    FakeResponse rest = FakeResponse::file(body);
+    rest.status = 206;
+    rest.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                              QByteArray::number(total - 1) + '/' +
+                                              QByteArray::number(total)});
+    return rest;
+}
+
 } // namespace
 
 QByteArray digest(const QByteArray& bytes) {
@@ -347,14 +357,8 @@ private slots:
                 return response; // the whole file, as to anyone
             const qint64 from = range.mid(6, range.size() - 7).toLongLong();
             switch (answer) {
-            case SecondAnswer::rest: {
-                FakeResponse rest = FakeResponse::file(original.mid(from));
-                rest.status = 206;
-                rest.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
-                                                          QByteArray::number(original.size() - 1) + '/' +
-                                                          QByteArray::number(original.size())});
-                return rest;
-            }
+            case SecondAnswer::rest:
+                return partialContent(original.mid(from), from, original.size());
             case SecondAnswer::ignoresRange:
                 return response;
             case SecondAnswer::changed: {
@@ -428,13 +432,7 @@ private slots:
             if (range.isEmpty())
                 return whole;
             const qint64 from = range.mid(6, range.size() - 7).toLongLong();
-            const qint64 claimed = newTotal ? longer.size() : original.size();
-            FakeResponse rest = FakeResponse::file(longer.mid(from));
-            rest.status = 206;
-            rest.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
-                                                      QByteArray::number(claimed - 1) + '/' +
-                                                      QByteArray::number(claimed)});
-            return rest;
+            return partialContent(longer.mid(from), from, newTotal ? longer.size() : original.size());
         });
         const QString path = target(QStringLiteral("same-etag-%1").arg(QTest::currentDataTag()));
         const FileDownloader downloader(2s);
