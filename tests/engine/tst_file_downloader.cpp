@@ -386,12 +386,15 @@ private slots:
         QVERIFY(kept > 0 && kept <= original.size() / 2);
         QCOMPARE(QFile::exists(resumeFilePath(path + QStringLiteral(".tmp"))), asksForTheRest);
 
+        // The requests of the second call only: Qt itself may send the cut request once more, on a
+        // new connection, before the first call gives up.
+        const int before = m_site.count("GET", "/big.bin");
         ProgressRecorder recorder;
         QVERIFY(settle(FileDownloader(2s).download(url("/big.bin"), path, QStringLiteral("Mô hình"), 3,
                                                    recorder.callback()))
                     .ok());
-        QCOMPARE(m_site.count("GET", "/big.bin"), requests);
-        const RecordedRequest& second = m_site.requests().at(m_site.requests().size() - requests + 1);
+        QCOMPARE(m_site.count("GET", "/big.bin") - before, requests - 1);
+        const RecordedRequest second = m_site.requests().at(before);
         QCOMPARE(second.header("Range"),
                  asksForTheRest ? "bytes=" + QByteArray::number(kept) + '-' : QByteArray());
         QCOMPARE(second.header("If-Range"), asksForTheRest ? validator : QByteArray());

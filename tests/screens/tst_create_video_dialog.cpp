@@ -100,7 +100,7 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         QCOMPARE(creates(), 1);
-        const auto& request = m_service->requests().constLast();
+        const auto request = m_service->requests().constLast();
         QCOMPARE(request.body,
                  QByteArray(R"({"modelId":7,"imageUrl":"https://x/anh.png","videoUrl":"https://x/mau.mp4",)"
                             R"("seconds":"20","quality":"pro","ratio":"9:16"})"));

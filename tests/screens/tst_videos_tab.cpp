@@ -367,7 +367,7 @@ private slots:
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), video);
-        const auto& request = m_fx->service.requests().constLast();
+        const auto request = m_fx->service.requests().constLast();
         QCOMPARE(request.header("accept"), QByteArray("video/mp4"));
         QCOMPARE(request.header("cookie"), QByteArray("quilvo_auth=tok.en")); // trimmed
     }

@@ -250,7 +250,7 @@ private slots:
         QFETCH(QString, cookie);
         m_service->on("GET", "/api/me", FakeResponse::json(200, "{}"));
         QVERIFY(settle(client(cookie).fetchMe()).ok());
-        const auto& request = m_service->requests().constLast();
+        const auto request = m_service->requests().constLast();
         QVERIFY(!request.hasHeader("Cookie"));
         QVERIFY(!request.hasHeader("X-Injected"));
     }
@@ -298,7 +298,7 @@ private slots:
         QFETCH(QByteArray, header);
         m_service->on("GET", "/api/me", FakeResponse::json(200, "{}"));
         QVERIFY(settle(client(cookie).fetchMe()).ok());
-        const auto& request = m_service->requests().constLast();
+        const auto request = m_service->requests().constLast();
         QCOMPARE(request.hasHeader("Cookie"), !header.isEmpty());
         QCOMPARE(request.header("Cookie"), header);
         QCOMPARE(request.header("Accept"), QByteArray("application/json"));
@@ -333,7 +333,7 @@ private slots:
         m_service->on("GET", "/api/ping", response);
         // Even a signed-in client pings without its cookie.
         QCOMPARE(*settle(client(QStringLiteral("abc.d.e")).ping()).value, expected);
-        const auto& request = m_service->requests().constLast();
+        const auto request = m_service->requests().constLast();
         QVERIFY(!request.hasHeader("Cookie"));
         QCOMPARE(request.header("Accept"), QByteArray("application/json"));
     }
@@ -423,7 +423,7 @@ private slots:
                        .createJob(QStringLiteral("https://x/a.png"), QStringLiteral("https://x/b.mp4"), 7,
                                   Json("hd"), Json("10")));
         QCOMPARE(describe(outcome), expected);
-        const auto& request = m_service->requests().constLast();
+        const auto request = m_service->requests().constLast();
         QCOMPARE(request.body, q("{'modelId':7,'imageUrl':'https://x/a.png','videoUrl':'https://x/b.mp4',"
                                  "'seconds':'10','quality':'hd','ratio':'9:16'}"));
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
@@ -539,7 +539,7 @@ private slots:
         QCOMPARE(
             describe(settle(client(QStringLiteral("old.session.value")).signIn(QStringLiteral("mật khẩu")))),
             expected);
-        const auto& request = m_service->requests().constLast();
+        const auto request = m_service->requests().constLast();
         QCOMPARE(request.body, QByteArray("{\"password\":\"mật khẩu\"}"));
         QVERIFY(!request.hasHeader("Cookie"));
         QCOMPARE(request.header("Accept"), QByteArray("application/json"));
