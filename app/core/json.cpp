@@ -1,14 +1,16 @@
 #include "core/json.h"
 
+#include "core/display_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace quilvo {
 
-int jsonNestingDepth(const QByteArray& utf8) {
+JsonShape jsonShape(const QByteArray& utf8) {
     int depth = 0;
-    int deepest = 0;
+    JsonShape shape{0, 1};
     bool inString = false;
     bool escaped = false;
     for (const char c : utf8) {
@@ -27,7 +29,11 @@ int jsonNestingDepth(const QByteArray& utf8) {
             break;
         case '[':
         case '{':
-            deepest = qMax(deepest, ++depth);
+            shape.depth = qMax(shape.depth, ++depth);
+            ++shape.values;
+            break;
+        case ',':
+            ++shape.values;
             break;
         case ']':
         case '}':
@@ -37,11 +43,12 @@ int jsonNestingDepth(const QByteArray& utf8) {
             break;
         }
     }
-    return deepest;
+    return shape;
 }
 
 std::optional<Json> parseJson(const QByteArray& utf8) {
-    if (jsonNestingDepth(utf8) > maxJsonDepth)
+    const JsonShape shape = jsonShape(utf8);
+    if (shape.depth > maxJsonDepth || shape.values > maxJsonValues)
         return std::nullopt;
     // The parser rejects malformed UTF-8; replace it first (rare, so the copy is too).
     const QByteArray valid = utf8.isValidUtf8() ? utf8 : QString::fromUtf8(utf8).toUtf8();
@@ -58,6 +65,17 @@ std::optional<QString> memberText(const Json& object, const char* key) {
     if (it == object.end() || it->is_null())
         return std::nullopt;
     return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+std::optional<QString> memberDisplayText(const Json& object, const char* key) {
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_string())
+        return displayTextFromUtf8(it->get_ref<const std::string&>());
+    return displayTextFromUtf8(it->dump());
 }
 
 std::optional<qint64> exactInteger(const Json& value) {

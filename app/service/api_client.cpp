@@ -1,5 +1,6 @@
 #include "service/api_client.h"
 
+#include "core/display_text.h"
 #include "core/json.h"
 
 #include <QCoro/QCoroFuture>
@@ -245,7 +246,7 @@ std::optional<QString> ApiClient::errorText(const QByteArray& body) {
     const auto error = value->find("error");
     if (error == value->end() || !error->is_string())
         return std::nullopt;
-    return toQString(error->get<std::string>());
+    return displayTextFromUtf8(error->get_ref<const std::string&>());
 }
 
 QString ApiClient::extractSessionValue(const QString& cookieText) {

@@ -8,8 +8,9 @@ namespace quilvo {
 
 namespace {
 
+// Shown texts are cut to a display length; the id is kept whole, it goes into addresses.
 std::optional<QString> text(const Json& object, const char* key) {
-    return memberText(object, key);
+    return memberDisplayText(object, key);
 }
 
 } // namespace
@@ -28,7 +29,7 @@ ApiKeyRecord ApiKeyRecord::fromJson(const Json& value) {
     key.limitText = QStringLiteral("60/phút (mặc định)");
     if (!value.is_object())
         return key;
-    key.id = text(value, "id").value_or(QString());
+    key.id = memberText(value, "id").value_or(QString());
     key.name = text(value, "name").value_or(key.name);
     key.prefix = text(value, "prefix").value_or(QString());
     if (const auto created = value.find("createdAt"); created != value.end())

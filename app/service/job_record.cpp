@@ -6,8 +6,9 @@ namespace quilvo {
 
 namespace {
 
+// Shown texts are cut to a display length; the id is kept whole, it goes into addresses.
 std::optional<QString> text(const Json& object, const char* key) {
-    return memberText(object, key);
+    return memberDisplayText(object, key);
 }
 
 } // namespace
@@ -16,7 +17,7 @@ JobRecord JobRecord::fromJson(const Json& value) {
     JobRecord job;
     if (!value.is_object())
         return job;
-    job.id = text(value, "id").value_or(QString());
+    job.id = memberText(value, "id").value_or(QString());
     job.status = text(value, "status").value_or(QString());
     job.statusLabel = text(value, "statusLabel");
     job.modelTitle = text(value, "modelTitle");

@@ -1,14 +1,17 @@
 #include "service/model_record.h"
 
+#include "core/display_text.h"
 #include "core/json.h"
 
 namespace quilvo {
 
 namespace {
 
+// Only a JSON text, cut to a display length: every text of a model is only shown.
 QString text(const Json& object, const char* key) {
     const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
+    return it != object.end() && it->is_string() ? displayTextFromUtf8(it->get_ref<const std::string&>())
+                                                 : QString();
 }
 
 std::optional<qint64> integer(const Json& object, const char* key) {
@@ -38,8 +41,8 @@ ModelRecord ModelRecord::fromJson(const Json& value) {
     const auto cats = value.find("cats");
     if (cats != value.end() && cats->is_array()) {
         for (const Json& cat : *cats)
-            if (cat.is_string() && !cat.get<std::string>().empty())
-                model.cats.append(toQString(cat.get<std::string>()));
+            if (cat.is_string() && !cat.get_ref<const std::string&>().empty())
+                model.cats.append(displayTextFromUtf8(cat.get_ref<const std::string&>()));
     }
     return model;
 }

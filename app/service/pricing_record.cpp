@@ -8,7 +8,7 @@ namespace {
 
 // A JSON value as text: a text as it is, anything else in its JSON form; "?" when absent.
 QString valueText(const Json& object, const char* key) {
-    return memberText(object, key).value_or(QStringLiteral("?"));
+    return memberDisplayText(object, key).value_or(QStringLiteral("?"));
 }
 
 qint64 wholeNumber(const Json& object, const char* key) {

@@ -6,12 +6,12 @@ namespace quilvo {
 
 ProfileRecord ProfileRecord::fromJson(const Json& value) {
     ProfileRecord profile;
-    profile.name = memberText(value, "name");
-    profile.email = memberText(value, "email");
-    profile.credits = memberText(value, "credits").value_or(profile.credits);
-    profile.paidCredits = memberText(value, "paidCredits").value_or(profile.paidCredits);
-    profile.affCredits = memberText(value, "affCredits").value_or(profile.affCredits);
-    profile.refCode = memberText(value, "refCode");
+    profile.name = memberDisplayText(value, "name");
+    profile.email = memberDisplayText(value, "email");
+    profile.credits = memberDisplayText(value, "credits").value_or(profile.credits);
+    profile.paidCredits = memberDisplayText(value, "paidCredits").value_or(profile.paidCredits);
+    profile.affCredits = memberDisplayText(value, "affCredits").value_or(profile.affCredits);
+    profile.refCode = memberDisplayText(value, "refCode");
     return profile;
 }
 

@@ -50,6 +50,9 @@ QCoro::Task<> QtVideoPlayer::initialise() {
     for (const auto& [name, value] : m_headers)
         request.setRawHeader(name, value);
     m_reply = m_network.get(request);
+    // The player reads as it plays; without a bound the reply would hold whatever the server
+    // sends ahead of it (a whole long or endless answer).
+    m_reply->setReadBufferSize(readAhead);
     QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this] { onHeaders(); });
     QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this] {
         if (!m_handedOver)

@@ -20,6 +20,9 @@ class VideoPicture;
 // (Handed a refused reply, the player would keep loading forever without an error.)
 class QtVideoPlayer : public VideoPlayer {
 public:
+    // How far the reply may read ahead of the player.
+    static constexpr qint64 readAhead = 4 * 1024 * 1024;
+
     QtVideoPlayer(QUrl address, RequestHeaders headers);
     ~QtVideoPlayer() override;
 

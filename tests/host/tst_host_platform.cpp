@@ -263,6 +263,24 @@ private slots:
         delete picture; // the page that shows it would own it
     }
 
+    void aPlayerReadsOnlyAFewMegabytesAhead() {
+        // An answer that never ends and is no video: nothing may pile up in memory while it flows.
+        FakeService service;
+        FakeResponse endless;
+        endless.endless = true;
+        endless.headers = {{"Content-Type", "video/mp4"}};
+        service.on("GET", "/v/endless", endless);
+        QtVideoPlayer player{QUrl(service.baseUrl() + QStringLiteral("/v/endless")),
+                             RequestHeaders{{"Cookie", "quilvo_auth=x"}}};
+        auto waiting = player.initialise();
+        QTRY_VERIFY(service.endlessBytesSent() > 0);
+        QTest::qWait(1500);
+        // Read without a bound, loopback carries gigabytes in that time; bounded, the reply, the
+        // player's queue and the socket buffers hold a few tens of megabytes at most.
+        const qint64 sent = service.endlessBytesSent();
+        QVERIFY2(sent < 64 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes sent").arg(sent)));
+    }
+
     void destroyingAPlayerEndsItsInitialisation() {
         FakeService service;
         FakeResponse silent;

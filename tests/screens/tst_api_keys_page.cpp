@@ -4,6 +4,7 @@
 #include "screens/api_keys/api_keys_page.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "test_context.h"
+#include "ui/lazy_grid.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -84,6 +87,33 @@ private slots:
         page->reload();
         QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::error);
         QCOMPARE(labels(page, "keysMessage"), QStringList{"Phiên đã hết hạn"});
+    }
+
+    void longListsMakeRowsOnlyNearTheScreen() {
+        QByteArray keys = "{\"id\":\"k0\",\"name\":\"" + QByteArray(1'000'000, 'n') + "\"}";
+        for (int i = 1; i < 10'000; ++i)
+            keys +=
+                ",{\"id\":\"k" + QByteArray::number(i) + "\",\"name\":\"key " + QByteArray::number(i) + "\"}";
+        m_service->on("GET", "/api/dev/v1/keys", FakeResponse::json(200, "{\"keys\":[" + keys + "]}"));
+        m_service->on("DELETE", "/api/dev/v1/keys/k9999", FakeResponse::json(200, "{}"));
+        ApiKeysPage* page = openPage();
+        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        auto* list = page->findChild<LazyGrid*>(QStringLiteral("keyList"));
+        QCOMPARE(list->count(), 10'000);
+        QTRY_VERIFY(!labels(page, "keyName").isEmpty());
+        QVERIFY(page->findChildren<QToolButton*>(QStringLiteral("revokeKey")).size() < 200);
+        QCOMPARE(labels(page, "keyName").constFirst().size(), 1001);
+
+        // The last key is reached by scrolling, and revoked like any other.
+        auto* area = page->findChild<QScrollArea*>();
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 100'000);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTRY_VERIFY(labels(page, "keyName").contains(QStringLiteral("key 9999")));
+        QVERIFY(page->findChildren<QToolButton*>(QStringLiteral("revokeKey")).size() < 200);
+        list->cell(9'999)->findChild<QToolButton*>(QStringLiteral("revokeKey"))->click();
+        QTRY_VERIFY(openDialog(page));
+        openDialog(page)->accept();
+        QTRY_COMPARE(m_service->count("DELETE", "/api/dev/v1/keys/k9999"), 1);
     }
 
     void createShowsTheKeyOnceAndResetsTheForm_data() {

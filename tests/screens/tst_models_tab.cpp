@@ -76,8 +76,8 @@ private slots:
         ModelsTab* tab = openTab();
         QCOMPARE(tab->view(), ModelsTab::View::busy);
         QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QTRY_COMPARE(cards(tab).size(), 3);
         const auto all = cards(tab);
-        QCOMPARE(all.size(), 3);
 
         QCOMPARE(all[0]->findChild<QLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Nhảy"));
         QCOMPARE(all[0]->findChild<QLabel*>(QStringLiteral("costPill"))->text(), QStringLiteral("12 credit"));
@@ -95,6 +95,53 @@ private slots:
         QCOMPARE(all[2]->findChild<QLabel*>(QStringLiteral("costPill"))->text(), QStringLiteral("0 credit"));
         QCOMPARE(all[2]->pillTexts(), QStringList{"Tạm tắt"});
         QVERIFY(m_fx->monitor.online());
+    }
+
+    void longListsMakeCardsOnlyNearTheScreen() {
+        // Ten thousand models, the first with a megabyte title and thousands of categories.
+        QByteArray answer = "[{\"id\":0,\"active\":true,\"title\":\"" + QByteArray(1'000'000, 'T') +
+                            "\",\"cats\":[" + QByteArray("\"c\",").repeated(5000) + "\"c\"]}";
+        for (int id = 1; id < 10'000; ++id)
+            answer += ",{\"id\":" + QByteArray::number(id) + ",\"title\":\"M\"}";
+        m_fx->service.on("GET", "/api/models", FakeResponse::json(200, answer + "]"));
+        ModelsTab* tab = openTab();
+        auto* after = new QPushButton(QStringLiteral("Sau lưới"), m_window.get());
+        m_window->layout()->addWidget(after);
+        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        CardGrid* grid = tab->grid();
+        QCOMPARE(grid->count(), 10'000);
+        QTRY_VERIFY(!cards(tab).isEmpty());
+        QVERIFY2(cards(tab).size() < 60, qPrintable(QString::number(cards(tab).size())));
+
+        ModelCard* first = cards(tab)[0];
+        const QString title = first->findChild<QLabel*>(QStringLiteral("cardTitle"))->text();
+        QCOMPARE(title.size(), 1001);
+        QVERIFY(title.endsWith(QChar(0x2026)));
+        QCOMPARE(first->pillTexts().size(), ModelCard::maxPills);
+
+        // The keyboard walks on past the cards made so far, scrolling each into view.
+        auto focusedCard = [] { return qobject_cast<ModelCard*>(QApplication::focusWidget()); };
+        first->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 30; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(focusedCard());
+        QCOMPARE(focusedCard()->model().id, 30);
+        auto* area = tab->findChild<QScrollArea*>(QStringLiteral("modelsScroll"));
+        QVERIFY(area->viewport()->rect().contains(
+            QRect(focusedCard()->mapTo(area->viewport(), QPoint(0, 0)), focusedCard()->size())));
+        QVERIFY(cards(tab).size() < 60);
+
+        // At the far end: the last card, then out of the grid, and back with Shift+Tab.
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTRY_COMPARE(cards(tab).constLast()->model().id, 9'999);
+        QCOMPARE(cards(tab).constFirst()->model().id, 30); // the focused card stays; the rest went
+        QVERIFY(cards(tab).size() < 60);
+        grid->cell(9'999)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QVERIFY(focusedCard());
+        QCOMPARE(focusedCard()->model().id, 9'999);
     }
 
     void viewsForEmptyAndFailedLoads() {
@@ -135,6 +182,7 @@ private slots:
         QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
         m_window->resize(width, 760); // recomputed on resize
         QTRY_COMPARE(tab->grid()->shape().columns, columns);
+        QTRY_COMPARE(cards(tab).size(), 3); // made once the grid is laid out on screen
         const auto all = cards(tab);
         QTRY_VERIFY(all[0]->width() > 100);
         QVERIFY(std::abs(double(all[0]->width()) / all[0]->height() - ratio) < 0.02);
@@ -223,6 +271,7 @@ private slots:
 
         ModelsTab* signedOut = openTab(std::nullopt);
         QTRY_COMPARE(signedOut->view(), ModelsTab::View::grid);
+        QTRY_VERIFY(!cards(signedOut).isEmpty());
         cards(signedOut)[0]->click();
         QCOMPARE(message(), QStringLiteral("Đăng nhập để tạo video"));
         QVERIFY(!signedOut->findChild<CreateVideoDialog*>());
@@ -230,6 +279,7 @@ private slots:
         // Signed in: the keyboard reaches the paused card and opens its dialog.
         ModelsTab* tab = openTab();
         QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QTRY_VERIFY(!cards(tab).isEmpty());
         ModelCard* card = cards(tab)[0];
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Return);

@@ -5,10 +5,13 @@
 #include "platform/url_launcher.h"
 #include "screens/pricing/pricing_tab.h"
 #include "service/retry_backoff.h"
+#include "ui/lazy_grid.h"
 #include "ui/theme.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -114,6 +117,36 @@ private slots:
         QCOMPARE(texts(tab, "promotionLine"), QStringList{"Nạp credit thật qua PayOS"});
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("packsCard")));
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("tiersCard")));
+    }
+
+    void longListsMakeRowsOnlyNearTheScreen() {
+        QByteArray packs = "{\"credits\":\"" + QByteArray(1'000'000, '9') + "\",\"vnd\":1}";
+        QByteArray tiers = "{\"min\":1,\"gb\":1}";
+        for (int i = 1; i < 100'000; ++i) {
+            packs += ",{\"credits\":" + QByteArray::number(i) + ",\"vnd\":1000}";
+            tiers += ",{\"min\":" + QByteArray::number(i) + ",\"gb\":2}";
+        }
+        m_fx->service.on("GET", "/api/pricing",
+                         FakeResponse::json(200, "{\"packs\":[" + packs + "],\"tiers\":[" + tiers + "]}"));
+        PricingTab* tab = openTab();
+        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        const auto lists = tab->findChildren<LazyGrid*>();
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists[0]->count(), 100'000);
+        QCOMPARE(lists[1]->count(), 100'000);
+        QTRY_VERIFY(!texts(tab, "packLine").isEmpty());
+        QVERIFY(tab->findChildren<QPushButton*>(QStringLiteral("topUp")).size() < 200);
+        QVERIFY(texts(tab, "tierLine").size() < 200);
+        const QString first = texts(tab, "packLine").constFirst();
+        QCOMPARE(first.size(), 1001 + QStringLiteral(" credit — 1đ").size());
+
+        // Scrolled to the end, the last rows are there and the first ones gone.
+        auto* area = tab->findChild<QScrollArea*>(QStringLiteral("pricingScroll"));
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 100'000);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTRY_VERIFY(texts(tab, "tierLine").contains(QStringLiteral("99999+ credit → 2 GB")));
+        QTRY_VERIFY(!texts(tab, "packLine").contains(first)); // released a moment later
+        QVERIFY(tab->findChildren<QPushButton*>(QStringLiteral("topUp")).size() < 200);
     }
 
     void topUpIsSilentWhenNothingCanOpenIt() {

@@ -211,6 +211,11 @@ void FakeService::readFrom(QTcpSocket* socket) {
     }
 }
 
+qint64 FakeService::endlessBytesSent() const {
+    const QMutexLocker lock(&m_lock);
+    return m_endlessBytes;
+}
+
 void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     if (!response.raw.isEmpty()) {
         socket->write(response.raw);
@@ -232,6 +237,22 @@ void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
+    if (response.endless) {
+        socket->write(out + "Connection: close\r\n\r\n");
+        const QByteArray piece = response.body.isEmpty() ? QByteArray(64 * 1024, 'x') : response.body;
+        // Only what the client takes: a little is kept queued, more is written as it drains.
+        auto feed = [this, socket, piece] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 256 * 1024) {
+                socket->write(piece);
+                const QMutexLocker lock(&m_lock);
+                m_endlessBytes += piece.size();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+        feed();
+        return;
+    }
     if (response.noContentLength) {
         socket->write(out + "Connection: close\r\n\r\n" + response.body);
         socket->flush();

@@ -39,6 +39,7 @@ struct FakeResponse {
     int trickleHeadersMs = 0;     // send the status line, then a header line this often, never ending
     QByteArray raw;               // when set: exactly these bytes instead of a response, then close
     bool holdOpen = false;        // with raw: keep the connection open after the bytes instead
+    bool endless = false;         // no length: `body` sent again and again, as fast as it is read
 
     static FakeResponse json(int status, const QByteArray& body);
     static FakeResponse text(int status, const QByteArray& body,
@@ -77,6 +78,8 @@ public:
     int connectionCount() const;
     // Connections the client has not closed yet.
     int openConnections() const;
+    // Bytes of endless bodies handed to the network so far.
+    qint64 endlessBytesSent() const;
     void clearRequests();
 
 private:
@@ -95,6 +98,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QTcpSocket*, int> m_connectionIds;
     int m_connections = 0;
+    qint64 m_endlessBytes = 0;
 };
 
 } // namespace quilvo::test

@@ -1,12 +1,14 @@
 #include "screens/api_keys/api_keys_page.h"
 
 #include "core/detached_task.h"
+#include "core/display_text.h"
 #include "core/json.h"
 #include "core/logging.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "service/api_client.h"
 #include "service/failure_text.h"
 #include "ui/icons.h"
+#include "ui/lazy_grid.h"
 #include "ui/message_bar.h"
 #include "ui/page_parts.h"
 #include "ui/panel.h"
@@ -230,39 +232,54 @@ void ApiKeysPage::showList(ListState state, const QString& error) {
     } else if (state == ListState::empty) {
         grey(QStringLiteral("Chưa có key nào."));
     } else {
-        for (const ApiKeyRecord& key : m_keys) {
-            auto* row = new QWidget(m_listContent);
-            row->setObjectName(QStringLiteral("keyRow"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            auto* name = plainLabel(key.name, themeFont(14, QFont::Bold), row);
-            name->setObjectName(QStringLiteral("keyName"));
-            texts->addWidget(name);
-            auto* detail = plainLabel(key.detailLine(), themeFont(12), row);
-            detail->setObjectName(QStringLiteral("keyDetail"));
-            setTextColor(detail, colors::secondaryText);
-            texts->addWidget(detail);
-            line->addLayout(texts, 1);
-            auto* remove = new QToolButton(row);
-            remove->setObjectName(QStringLiteral("revokeKey"));
-            remove->setIcon(themedIcon(QStringLiteral("delete"), colors::error, 22));
-            remove->setIconSize(QSize(22, 22));
-            remove->setAutoRaise(true);
-            remove->setToolTip(QStringLiteral("Thu hồi"));
-            remove->setAccessibleName(QStringLiteral("Thu hồi ") + key.name);
-            connect(remove, &QToolButton::clicked, this, [this, id = key.id] { revoke(id); });
-            line->addWidget(remove);
-            rows->addWidget(row);
-            auto* divider = new QFrame(m_listContent);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
-            rows->addWidget(divider);
-        }
+        // Rows are made as they come near the screen: an answer may list thousands of keys.
+        auto* list = new LazyGrid(8, m_listContent);
+        list->setObjectName(QStringLiteral("keyList"));
+        list->setAccessibleName(QStringLiteral("Danh sách key"));
+        // Its own copy: a later load replaces the page's list before this one is gone.
+        auto keys = std::make_shared<const std::vector<ApiKeyRecord>>(m_keys);
+        list->setCells(int(keys->size()),
+                       [this, keys](int index) { return keyRow((*keys)[std::size_t(index)]); });
+        rows->addWidget(list);
     }
     m_listBox->addWidget(m_listContent);
     emit listChanged();
+}
+
+QWidget* ApiKeysPage::keyRow(const ApiKeyRecord& key) {
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* row = new QWidget(cell);
+    row->setObjectName(QStringLiteral("keyRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = plainLabel(key.name, themeFont(14, QFont::Bold), row);
+    name->setObjectName(QStringLiteral("keyName"));
+    texts->addWidget(name);
+    auto* detail = plainLabel(key.detailLine(), themeFont(12), row);
+    detail->setObjectName(QStringLiteral("keyDetail"));
+    setTextColor(detail, colors::secondaryText);
+    texts->addWidget(detail);
+    line->addLayout(texts, 1);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("revokeKey"));
+    remove->setIcon(themedIcon(QStringLiteral("delete"), colors::error, 22));
+    remove->setIconSize(QSize(22, 22));
+    remove->setAutoRaise(true);
+    remove->setToolTip(QStringLiteral("Thu hồi"));
+    remove->setAccessibleName(QStringLiteral("Thu hồi ") + key.name);
+    connect(remove, &QToolButton::clicked, this, [this, id = key.id] { revoke(id); });
+    line->addWidget(remove);
+    column->addWidget(row);
+    auto* divider = new QFrame(cell);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
+    column->addWidget(divider);
+    return cell;
 }
 
 void ApiKeysPage::create() {
@@ -302,8 +319,9 @@ void ApiKeysPage::setCreating(bool creating) {
 
 void ApiKeysPage::showNewKey(const QString& key) {
     // Held by the page only: gone with it.
+    // The whole key is copied; the label shows it cut to a display length.
     m_newKey = key;
-    m_newKeyText->setText(key);
+    m_newKeyText->setText(displayText(key));
     m_newKeyPanel->show();
 }
 

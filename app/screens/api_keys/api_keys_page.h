@@ -50,6 +50,7 @@ private:
     QCoro::Task<> createKey(QString name, int limit);
     QCoro::Task<> deleteKey(QString keyId);
     void showList(ListState state, const QString& error = {});
+    QWidget* keyRow(const ApiKeyRecord& key);
     void setCreating(bool creating);
     void showNewKey(const QString& key);
     void say(const QString& text);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <QWidget>
+#include "ui/lazy_grid.h"
 
 namespace quilvo {
 
@@ -13,31 +12,19 @@ struct GridShape {
 };
 GridShape gridShape(int windowWidth);
 
-// Cells of one size in rows, 14 px apart both ways, in the order they were added; its height
-// follows its width. The shape follows the width of the window, read at every resize.
-class CardGrid : public QWidget {
+// The models' cards: a lazy grid 14 px apart whose shape follows the width of the window, read
+// at every resize.
+class CardGrid : public LazyGrid {
     Q_OBJECT
 public:
     static constexpr int gap = 14;
 
     explicit CardGrid(QWidget* parent = nullptr);
-    void addCell(QWidget* cell);
-    const QList<QWidget*>& cells() const { return m_cells; }
     GridShape shape() const;
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    QSize cellSize(int width) const;
-    void arrange();
-
-    QList<QWidget*> m_cells;
+    int columnCount() const override { return shape().columns; }
+    int cellHeight(int cellWidth) const override;
 };
 
 } // namespace quilvo

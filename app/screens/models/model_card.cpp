@@ -83,22 +83,13 @@ ModelCard::ModelCard(ModelRecord model, QWidget* parent)
         column->addStretch(1);
     }
 
-    const QStringList pills = pillTexts();
+    const QList<std::pair<QString, QColor>> pills = pillRow();
     if (!pills.isEmpty()) {
         auto* row = new QWidget(content);
         row->setObjectName(QStringLiteral("pillRow"));
         auto* flow = new FlowRow(8, 6, row);
-        auto add = [&](const QString& text, const QColor& color) {
+        for (const auto& [text, color] : pills)
             flow->addWidget(new Pill(text, color, false, row));
-        };
-        if (!m_model.active)
-            add(QStringLiteral("Tạm tắt"), colors::error);
-        if (!m_model.label.isEmpty())
-            add(m_model.label, colors::accent);
-        if (!m_model.engine.isEmpty())
-            add(m_model.engine, colors::violet);
-        for (const QString& cat : m_model.cats)
-            add(cat, colors::secondaryText);
         column->addWidget(row);
     }
 
@@ -114,15 +105,26 @@ ModelCard::ModelCard(ModelRecord model, QWidget* parent)
     }
 }
 
+QList<std::pair<QString, QColor>> ModelCard::pillRow() const {
+    QList<std::pair<QString, QColor>> pills;
+    if (!m_model.active)
+        pills.append({QStringLiteral("Tạm tắt"), colors::error});
+    if (!m_model.label.isEmpty())
+        pills.append({m_model.label, colors::accent});
+    if (!m_model.engine.isEmpty())
+        pills.append({m_model.engine, colors::violet});
+    for (const QString& cat : m_model.cats) {
+        if (pills.size() >= maxPills)
+            break;
+        pills.append({cat, colors::secondaryText});
+    }
+    return pills;
+}
+
 QStringList ModelCard::pillTexts() const {
     QStringList texts;
-    if (!m_model.active)
-        texts << QStringLiteral("Tạm tắt");
-    if (!m_model.label.isEmpty())
-        texts << m_model.label;
-    if (!m_model.engine.isEmpty())
-        texts << m_model.engine;
-    texts += m_model.cats;
+    for (const auto& pill : pillRow())
+        texts << pill.first;
     return texts;
 }
 

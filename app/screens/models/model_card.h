@@ -17,7 +17,9 @@ public:
     const ModelRecord& model() const { return m_model; }
     // The title the card shows: "(không có tên)" when the model has none.
     static QString cardTitle(const ModelRecord& model);
-    // The texts of the pill row, in order (without the cost pill).
+    // A card has room for two rows of pills at most; an answer may list thousands of categories.
+    static constexpr int maxPills = 12;
+    // The texts of the pill row, in order (without the cost pill), maxPills at most.
     QStringList pillTexts() const;
     qreal opacity() const;
 
@@ -26,6 +28,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QList<std::pair<QString, QColor>> pillRow() const;
+
     ModelRecord m_model;
 };
 

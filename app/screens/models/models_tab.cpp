@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace quilvo {
 
@@ -43,7 +44,7 @@ QCoro::Task<Json> ModelsTab::fetch(const ApiClient& client) const {
 }
 
 QWidget* ModelsTab::contentFor(const Json& answer) {
-    const std::vector<ModelRecord> models = readModels(answer);
+    std::vector<ModelRecord> models = readModels(answer);
     m_empty = models.empty();
     m_grid = nullptr;
     if (models.empty()) {
@@ -70,12 +71,14 @@ QWidget* ModelsTab::contentFor(const Json& answer) {
 
     auto* pull = new PullToRefresh(area);
     connect(pull, &PullToRefresh::pulled, this, &ModelsTab::manualReload);
-    for (const ModelRecord& model : models) {
-        auto* card = new ModelCard(model);
+    // Cards are made as they come near the screen (the grid keeps only those).
+    auto shared = std::make_shared<const std::vector<ModelRecord>>(std::move(models));
+    grid->setCells(int(shared->size()), [this, shared, pull](int index) {
+        auto* card = new ModelCard((*shared)[std::size_t(index)]);
         connect(card, &QAbstractButton::clicked, this, [this, card] { openModel(card->model()); });
         pull->watch(card);
-        grid->addCell(card);
-    }
+        return card;
+    });
     m_grid = grid;
     return area;
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -111,6 +112,9 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
                     if (self && !self->m_closing) {
                         self->m_error->setText(QStringLiteral("Không phát được video: ") + text);
                         self->setState(State::failed);
+                        // Its connection and buffers go now, not when the page closes; later, as
+                        // the failure may be reported from inside the player.
+                        QTimer::singleShot(0, self, [self] { self->m_player.reset(); });
                     }
                 });
 }

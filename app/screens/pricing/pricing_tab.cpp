@@ -5,6 +5,7 @@
 #include "service/api_client.h"
 #include "service/pricing_record.h"
 #include "ui/icons.h"
+#include "ui/lazy_grid.h"
 #include "ui/page_parts.h"
 #include "ui/panel.h"
 #include "ui/theme.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace quilvo {
 
@@ -45,7 +47,7 @@ QCoro::Task<Json> PricingTab::fetch(const ApiClient& client) const {
 }
 
 QWidget* PricingTab::contentFor(const Json& answer) {
-    const PricingRecord pricing = PricingRecord::fromJson(answer);
+    PricingRecord pricing = PricingRecord::fromJson(answer);
     const ScrollPage scroll = makeScrollPage(this);
     scroll.area->setObjectName(QStringLiteral("pricingScroll"));
     QVBoxLayout* column = scroll.column;
@@ -73,34 +75,48 @@ QWidget* PricingTab::contentFor(const Json& answer) {
     if (!pricing.packs.empty()) {
         QVBoxLayout* rows = nullptr;
         QWidget* packs = card(QStringLiteral("Gói nạp credit"), QStringLiteral("packsCard"), &rows, page);
-        for (const PricingPack& pack : pricing.packs) {
-            auto* row = new QHBoxLayout;
-            auto* text = plainLabel(packLine(pack), themeFont(14), packs);
-            text->setObjectName(QStringLiteral("packLine"));
-            row->addWidget(text, 1);
-            auto* topUp = new QPushButton(QStringLiteral("Nạp"), packs);
-            topUp->setObjectName(QStringLiteral("topUp"));
-            topUp->setFont(themeFont(13, QFont::DemiBold));
-            topUp->setAccessibleName(QStringLiteral("Nạp ") + packLine(pack));
-            connect(topUp, &QPushButton::clicked, this, &PricingTab::openTopUp);
-            row->addWidget(topUp);
-            rows->addLayout(row);
-        }
+        // Rows are made as they come near the screen: an answer may list thousands of packs.
+        auto* list = new LazyGrid(10, packs);
+        list->setAccessibleName(QStringLiteral("Gói nạp credit"));
+        auto shared = std::make_shared<const std::vector<PricingPack>>(std::move(pricing.packs));
+        list->setCells(int(shared->size()),
+                       [this, shared](int index) { return packRow((*shared)[std::size_t(index)]); });
+        rows->addWidget(list);
         column->addWidget(packs);
     }
     if (!pricing.tiers.empty()) {
         QVBoxLayout* rows = nullptr;
         QWidget* tiers =
             card(QStringLiteral("Cloud theo tổng nạp"), QStringLiteral("tiersCard"), &rows, page);
-        for (const PricingTier& tier : pricing.tiers) {
-            auto* text = plainLabel(tierLine(tier), themeFont(14), tiers);
+        auto* list = new LazyGrid(10, tiers);
+        list->setAccessibleName(QStringLiteral("Cloud theo tổng nạp"));
+        auto shared = std::make_shared<const std::vector<PricingTier>>(std::move(pricing.tiers));
+        list->setCells(int(shared->size()), [shared](int index) {
+            auto* text = plainLabel(tierLine((*shared)[std::size_t(index)]), themeFont(14), nullptr);
             text->setObjectName(QStringLiteral("tierLine"));
-            rows->addWidget(text);
-        }
+            return text;
+        });
+        rows->addWidget(list);
         column->addWidget(tiers);
     }
     column->addStretch();
     return scroll.area;
+}
+
+QWidget* PricingTab::packRow(const PricingPack& pack) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* text = plainLabel(packLine(pack), themeFont(14), row);
+    text->setObjectName(QStringLiteral("packLine"));
+    line->addWidget(text, 1);
+    auto* topUp = new QPushButton(QStringLiteral("Nạp"), row);
+    topUp->setObjectName(QStringLiteral("topUp"));
+    topUp->setFont(themeFont(13, QFont::DemiBold));
+    topUp->setAccessibleName(QStringLiteral("Nạp ") + packLine(pack));
+    connect(topUp, &QPushButton::clicked, this, &PricingTab::openTopUp);
+    line->addWidget(topUp);
+    return row;
 }
 
 void PricingTab::openTopUp() {

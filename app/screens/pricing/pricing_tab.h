@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/common/service_load_page.h"
+#include "service/pricing_record.h"
 
 namespace quilvo {
 
@@ -22,6 +23,8 @@ protected:
     QWidget* contentFor(const Json& answer) override;
 
 private:
+    QWidget* packRow(const PricingPack& pack);
+
     UrlLauncher* m_launcher;
 };
 
