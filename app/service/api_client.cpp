@@ -120,14 +120,14 @@ QCoro::Task<Json> ApiClient::fetchMe() const {
     Json value = co_await getJson(QStringLiteral("/api/me"));
     if (!value.is_object())
         throw ApiError(200, QStringLiteral("Phản hồi /api/me không hợp lệ"));
-    co_return value;
+    co_return std::move(value);
 }
 
 QCoro::Task<Json> ApiClient::getJsonShaped(QString path, bool wantArray, QString badShapeMessage) const {
     Json value = co_await getJson(path);
     if (wantArray ? !value.is_array() : !value.is_object())
         throw ApiError(200, badShapeMessage);
-    co_return value;
+    co_return std::move(value);
 }
 
 QCoro::Task<Json> ApiClient::fetchModels() const {
@@ -156,7 +156,7 @@ QCoro::Task<Json> ApiClient::listKeys() const {
         co_return Json::array();
     if (!keys->is_array())
         throw ApiError(200, badShape);
-    co_return *keys;
+    co_return std::move(*keys); // not a copy: the answer may be tens of megabytes
 }
 
 const QByteArray& ApiClient::acceptWriteAnswer(const HttpAnswer& answer) {
@@ -200,7 +200,7 @@ QCoro::Task<Json> ApiClient::createKey(QString name, int perMinuteLimit) const {
     Json value = parseWriteBody(acceptWriteAnswer(answer));
     if (!value.is_object())
         throw ApiError(answer.status, QStringLiteral("Phản hồi không hợp lệ"));
-    co_return value;
+    co_return std::move(value);
 }
 
 QCoro::Task<> ApiClient::deleteKey(QString keyId) const {

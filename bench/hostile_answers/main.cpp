@@ -2,8 +2,9 @@
 //
 //   bench_hostile_answers
 //
-// Every case runs in a child process of its own (this program with --case N): a screen is opened
-// against a fake service on a thread of its own that sends the case's answer, the screen settles
+// Every case runs in a child process of its own (this program with --case N --service URL), so that
+// only the program's own memory is counted: this process serves the case's answer from a fake
+// service on a thread of its own, the child opens the screen against it, the screen settles
 // (content or error), its scroll area is moved to the end and back, and the child reports its peak
 // resident memory (VmHWM) and the longest stop of its UI thread (a 5 ms heartbeat). The preview
 // case plays an endless answer that is not a video for five seconds. A reference case (a normal
@@ -12,6 +13,7 @@
 #include "fault_drill.h"
 #include "heartbeat.h"
 #include "monitor_fixture.h"
+#include "service_thread.h"
 #include "video_player/qt_video_player.h"
 
 #include <QApplication>
@@ -97,28 +99,34 @@ qint64 peakResidentKb() {
     return -1;
 }
 
-int runCase(const Case& which) {
-    MonitorFixture fx(MonitorFixture::ServiceOn::ownThread);
+// The case's answer, served by this process.
+void serve(FakeService& service, const Case& which) {
+    if (which.body) {
+        service.on("GET", which.path, FakeResponse::json(200, which.body()));
+        return;
+    }
+    FakeResponse endless;
+    endless.endless = true;
+    endless.headers = {{"Content-Type", "video/mp4"}};
+    service.on("GET", which.path, endless);
+}
+
+int runCase(const Case& which, const QString& serviceUrl) {
+    MonitorFixture fx;
     NoLauncher launcher;
     bool settled = false;
     qint64 stop = 0;
     if (!which.body) {
-        FakeResponse endless;
-        endless.endless = true;
-        endless.headers = {{"Content-Type", "video/mp4"}};
-        fx.service.on("GET", which.path, endless);
         Heartbeat heartbeat;
-        QtVideoPlayer player{QUrl(fx.service.baseUrl() + QString::fromLatin1(which.path)),
+        QtVideoPlayer player{QUrl(serviceUrl + QString::fromLatin1(which.path)),
                              RequestHeaders{{"Cookie", "quilvo_auth=x"}}};
         auto waiting = player.initialise();
         QTest::qWait(5000);
-        settled = fx.service.endlessBytesSent() > 0;
+        settled = true;
         stop = heartbeat.longestGapMs();
     } else {
-        fx.service.on("GET", which.path, FakeResponse::json(200, which.body()));
-        QTest::qWait(50);
         Heartbeat heartbeat;
-        ScreenUnderTest screen = openScreen(which.screen, fx, &launcher, shortTimings());
+        ScreenUnderTest screen = openScreen(which.screen, fx, &launcher, shortTimings(), serviceUrl);
         settled = QTest::qWaitFor([&] { return screen.failed() || screen.shown(); }, 60'000);
         QTest::qWait(200);
         // Down to the end and back: whatever the list makes on the way is counted too.
@@ -145,17 +153,24 @@ int main(int argc, char** argv) {
     const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("Run one case (a child)."),
                                         QStringLiteral("N"));
     parser.addOption(caseOption);
+    const QCommandLineOption serviceOption(QStringLiteral("service"),
+                                           QStringLiteral("The service (a child)."), QStringLiteral("URL"));
+    parser.addOption(serviceOption);
     parser.process(app);
     if (parser.isSet(caseOption))
-        return runCase(cases.value(parser.value(caseOption).toInt()));
+        return runCase(cases.value(parser.value(caseOption).toInt()), parser.value(serviceOption));
+
+    ServiceThread server;
 
     int over = 0;
     double reference = 0;
     for (int index = 0; index < cases.size(); ++index) {
+        serve(server.service(), cases[index]);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--case"), QString::number(index)});
+                    {QStringLiteral("--case"), QString::number(index), QStringLiteral("--service"),
+                     server.service().baseUrl()});
         child.waitForFinished(180'000);
         QList<QByteArray> figures;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n'))

@@ -96,8 +96,9 @@ FakeResponse faultyResponse(Fault fault, const QByteArray& path, const QByteArra
     return response;
 }
 
-ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings) {
-    const QString base = fx.service.baseUrl();
+ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings,
+                           const QString& baseUrl) {
+    const QString base = baseUrl.isEmpty() ? fx.service.baseUrl() : baseUrl;
     const QString cookie = QStringLiteral("tok.en");
     ScreenUnderTest s;
     switch (screen) {

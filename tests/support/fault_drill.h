@@ -64,7 +64,9 @@ struct ScreenUnderTest {
     std::function<void()> reload;
 };
 
-// The screen opened against the fixture's service with a session, shown at the window's size.
-ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings);
+// The screen opened against the fixture's service (or `baseUrl`, when given) with a session, shown
+// at the window's size.
+ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings,
+                           const QString& baseUrl = {});
 
 } // namespace quilvo::test
