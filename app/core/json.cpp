@@ -58,24 +58,31 @@ std::optional<Json> parseJson(const QByteArray& utf8) {
     return value;
 }
 
-std::optional<QString> memberText(const Json& object, const char* key) {
+namespace {
+
+// A member that is there and not null.
+const Json* presentMember(const Json& object, const char* key) {
     if (!object.is_object())
-        return std::nullopt;
+        return nullptr;
     const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+} // namespace
+
+std::optional<QString> memberText(const Json& object, const char* key) {
+    const Json* member = presentMember(object, key);
+    if (!member)
         return std::nullopt;
-    return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+    return QString::fromStdString(member->is_string() ? member->get<std::string>() : member->dump());
 }
 
 std::optional<QString> memberDisplayText(const Json& object, const char* key) {
-    if (!object.is_object())
+    const Json* member = presentMember(object, key);
+    if (!member)
         return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return displayTextFromUtf8(it->get_ref<const std::string&>());
-    return displayTextFromUtf8(it->dump());
+    return member->is_string() ? displayTextFromUtf8(member->get_ref<const std::string&>())
+                               : displayTextFromUtf8(member->dump());
 }
 
 std::optional<qint64> exactInteger(const Json& value) {
