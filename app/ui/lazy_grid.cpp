@@ -145,6 +145,7 @@ void LazyGrid::followScrollArea() {
         m_area->viewport()->removeEventFilter(this);
     }
     m_area = area;
+    m_viewport = area ? area->viewport() : nullptr;
     if (m_area) {
         connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyGrid::arrange);
         m_area->viewport()->installEventFilter(this); // a taller screen shows more cells
@@ -152,7 +153,9 @@ void LazyGrid::followScrollArea() {
 }
 
 bool LazyGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    // Compared as a plain object: the viewport also reports events while the area is being
+    // destroyed, when it is no longer a scroll area.
+    if (event->type() == QEvent::Resize && watched == m_viewport.data())
         arrange();
     return false;
 }

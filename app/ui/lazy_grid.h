@@ -65,6 +65,7 @@ private:
     MakeCell m_make;
     std::map<int, QWidget*> m_made;
     QPointer<QScrollArea> m_area;
+    QPointer<QObject> m_viewport;
 };
 
 } // namespace quilvo
