@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(tab->stage(), ServiceLoadPage::Stage::busy);
         QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
         QCOMPARE(texts(tab, "promotionLine"), QStringList{"Ưu đãi nạp: giá 500đ/credit (3 ngày đầu)"});
-        QCOMPARE(texts(tab, "packLine"), (QStringList{"100 credit — 100.000đ", "500 credit — 450.000đ"}));
+        QTRY_COMPARE(texts(tab, "packLine"), (QStringList{"100 credit — 100.000đ", "500 credit — 450.000đ"}));
         QCOMPARE(texts(tab, "tierLine"), QStringList{"500+ credit → 10 GB"});
 
         // Every pack opens the same address, the service's own, in the browser.
