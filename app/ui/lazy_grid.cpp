@@ -25,7 +25,7 @@ void LazyGrid::setCells(int count, MakeCell make) {
     m_count = std::max(0, count);
     m_make = std::move(make);
     m_rowHeight = 0;
-    if (m_count > 0 && columnCount() == 1 && cellHeight(width()) == 0)
+    if (m_count > 0 && cellHeight(width()) == 0)
         m_rowHeight = std::max(1, cell(0)->sizeHint().height());
     updateGeometry();
     arrange();
@@ -167,10 +167,8 @@ void LazyGrid::resizeEvent(QResizeEvent* event) {
 
 bool LazyGrid::event(QEvent* event) {
     // Moving into a window (or the window's own resize reaching us first) can change the shape.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        followScrollArea();
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         arrange();
-    }
     return QWidget::event(event);
 }
 

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 class QScrollArea;
 
@@ -28,6 +30,14 @@ public:
 
     // `count` cells, each made by `make` when it comes near the screen.
     void setCells(int count, MakeCell make);
+    // One cell per item, made by `make(item)` when it comes near the screen; the grid keeps the
+    // items for as long as it may make their cells.
+    template <typename Item, typename Make> void setItems(std::vector<Item> items, Make make) {
+        auto kept = std::make_shared<const std::vector<Item>>(std::move(items));
+        const int count = int(kept->size());
+        setCells(count,
+                 [kept, make = std::move(make)](int index) { return make((*kept)[std::size_t(index)]); });
+    }
     int count() const { return m_count; }
     // The cells that exist now, in index order.
     QList<QWidget*> cells() const;

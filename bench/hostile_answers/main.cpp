@@ -115,17 +115,14 @@ int runCase(const Case& which, const QString& serviceUrl) {
     MonitorFixture fx;
     NoLauncher launcher;
     bool settled = false;
-    qint64 stop = 0;
+    Heartbeat heartbeat;
     if (!which.body) {
-        Heartbeat heartbeat;
         QtVideoPlayer player{QUrl(serviceUrl + QString::fromLatin1(which.path)),
                              RequestHeaders{{"Cookie", "quilvo_auth=x"}}};
         auto waiting = player.initialise();
         QTest::qWait(5000);
-        settled = true;
-        stop = heartbeat.longestGapMs();
+        settled = true; // nothing to settle: five seconds of the answer flowing
     } else {
-        Heartbeat heartbeat;
         ScreenUnderTest screen = openScreen(which.screen, fx, &launcher, shortTimings(), serviceUrl);
         settled = QTest::qWaitFor([&] { return screen.failed() || screen.shown(); }, 60'000);
         QTest::qWait(200);
@@ -136,8 +133,8 @@ int runCase(const Case& which, const QString& serviceUrl) {
             area->verticalScrollBar()->setValue(0);
             QTest::qWait(200);
         }
-        stop = heartbeat.longestGapMs();
     }
+    const qint64 stop = heartbeat.longestGapMs();
     std::printf("RESULT %lld %lld %d\n", peakResidentKb(), static_cast<long long>(stop), settled ? 1 : 0);
     std::fflush(stdout);
     return 0;

@@ -237,9 +237,7 @@ void ApiKeysPage::showList(ListState state, const QString& error) {
         list->setObjectName(QStringLiteral("keyList"));
         list->setAccessibleName(QStringLiteral("Danh sách key"));
         // Its own copy: a later load replaces the page's list before this one is gone.
-        auto keys = std::make_shared<const std::vector<ApiKeyRecord>>(m_keys);
-        list->setCells(int(keys->size()),
-                       [this, keys](int index) { return keyRow((*keys)[std::size_t(index)]); });
+        list->setItems(m_keys, [this](const ApiKeyRecord& key) { return keyRow(key); });
         rows->addWidget(list);
     }
     m_listBox->addWidget(m_listContent);

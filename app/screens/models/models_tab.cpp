@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace quilvo {
 
@@ -72,9 +71,8 @@ QWidget* ModelsTab::contentFor(const Json& answer) {
     auto* pull = new PullToRefresh(area);
     connect(pull, &PullToRefresh::pulled, this, &ModelsTab::manualReload);
     // Cards are made as they come near the screen (the grid keeps only those).
-    auto shared = std::make_shared<const std::vector<ModelRecord>>(std::move(models));
-    grid->setCells(int(shared->size()), [this, shared, pull](int index) {
-        auto* card = new ModelCard((*shared)[std::size_t(index)]);
+    grid->setItems(std::move(models), [this, pull](const ModelRecord& model) {
+        auto* card = new ModelCard(model);
         connect(card, &QAbstractButton::clicked, this, [this, card] { openModel(card->model()); });
         pull->watch(card);
         return card;

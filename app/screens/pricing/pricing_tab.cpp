@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace quilvo {
 
@@ -78,9 +77,7 @@ QWidget* PricingTab::contentFor(const Json& answer) {
         // Rows are made as they come near the screen: an answer may list thousands of packs.
         auto* list = new LazyGrid(10, packs);
         list->setAccessibleName(QStringLiteral("Gói nạp credit"));
-        auto shared = std::make_shared<const std::vector<PricingPack>>(std::move(pricing.packs));
-        list->setCells(int(shared->size()),
-                       [this, shared](int index) { return packRow((*shared)[std::size_t(index)]); });
+        list->setItems(std::move(pricing.packs), [this](const PricingPack& pack) { return packRow(pack); });
         rows->addWidget(list);
         column->addWidget(packs);
     }
@@ -90,9 +87,8 @@ QWidget* PricingTab::contentFor(const Json& answer) {
             card(QStringLiteral("Cloud theo tổng nạp"), QStringLiteral("tiersCard"), &rows, page);
         auto* list = new LazyGrid(10, tiers);
         list->setAccessibleName(QStringLiteral("Cloud theo tổng nạp"));
-        auto shared = std::make_shared<const std::vector<PricingTier>>(std::move(pricing.tiers));
-        list->setCells(int(shared->size()), [shared](int index) {
-            auto* text = plainLabel(tierLine((*shared)[std::size_t(index)]), themeFont(14), nullptr);
+        list->setItems(std::move(pricing.tiers), [](const PricingTier& tier) {
+            auto* text = plainLabel(tierLine(tier), themeFont(14), nullptr);
             text->setObjectName(QStringLiteral("tierLine"));
             return text;
         });
