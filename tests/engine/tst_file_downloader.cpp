@@ -233,7 +233,9 @@ private slots:
             return FakeResponse::redirect("/hop/" + QByteArray::number(left - 1));
         });
         const QString five = target(QStringLiteral("five"));
-        QVERIFY(settle(FileDownloader(2s).download(url("/hop/5"), five, QStringLiteral("R"), 1, {})).ok());
+        const auto fiveHops =
+            settle(FileDownloader(2s).download(url("/hop/5"), five, QStringLiteral("R"), 1, {}));
+        QVERIFY2(fiveHops.ok(), fiveHops.errorWhat().c_str());
         QCOMPARE(fileContent(five), QByteArray("arrived"));
 
         const QString six = target(QStringLiteral("six"));

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <exception>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -27,6 +28,19 @@ template <typename T> struct Outcome {
         } catch (...) {
         }
         return std::nullopt;
+    }
+
+    // What the exception says, for a failure message; empty when the task ended well.
+    std::string errorWhat() const {
+        if (!error)
+            return {};
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return e.what();
+        } catch (...) {
+        }
+        return "(an exception that says nothing)";
     }
 };
 
