@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -22,6 +23,8 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual bool isPlaying() const = 0;
+    // Called when playback reaches the end of the video (it stops there).
+    virtual void setEndedHandler(std::function<void()> ended) = 0;
     // The widget the picture is drawn in; the caller may put it in its own layout.
     virtual QWidget* pictureView() = 0;
 };

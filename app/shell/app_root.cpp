@@ -2,9 +2,11 @@
 
 #include "shell/app_context.h"
 #include "shell/startup_gate.h"
+#include "ui/enter_presses_button.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace quilvo {
@@ -14,6 +16,8 @@ AppRoot::AppRoot(AppContext& context, QWidget* parent)
     , m_context(context) {
     setObjectName(QStringLiteral("appRoot"));
     applyTheme(this);
+    // Gone with the root, and with it the filter.
+    qApp->installEventFilter(new EnterPressesButton(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new StartupGate(context, this);

@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 #include "shell/app_root.h"
 #include "ui/first_paint.h"
+#include "ui/qt_catalogue.h"
 #include "ui/theme.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,9 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     // The other weights and the italics are not drawn before the home shell: they are registered
     // once the first frame is out, one turn later, so the host reveals the window first.
     afterFirstPaint(*window, [fonts] { QTimer::singleShot(0, [fonts] { registerBundledFonts(fonts); }); });
+    // Before anything can show one of Qt's own texts (a menu, a dialog).
+    if (QCoreApplication* application = QCoreApplication::instance())
+        installQtCatalogue(*application);
     auto* mounted = new MountedApplication(window, *services);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -71,7 +71,7 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
     m_title = new QLabel(header);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("headerTitle"));
-    m_title->setFont(themeFont(17, QFont::ExtraBold));
+    m_title->setFont(themeFont(16.5, QFont::ExtraBold));
     headerLayout->addWidget(m_title);
     headerLayout->addStretch();
     headerLayout->addWidget(new ConnectivityChip(m_context.monitor, header));
@@ -121,7 +121,7 @@ void HomeShell::openApiKeys() {
     keys->setFocus();
     connect(keys, &ApiKeysPage::back, this, [this] {
         if (m_pushed)
-            m_pushed->deleteLater();
+            m_pushed->dismiss(); // the focus goes back to what opened it
         m_pushed = nullptr;
     });
     m_pushed = keys;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/covering_page.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -62,7 +64,7 @@ private:
     QLabel* m_title = nullptr;
     QVBoxLayout* m_pageArea = nullptr;
     QWidget* m_page = nullptr;
-    QPointer<QWidget> m_pushed;
+    QPointer<CoveringPage> m_pushed;
 };
 
 } // namespace quilvo

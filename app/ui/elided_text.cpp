@@ -17,12 +17,20 @@ ElidedText::ElidedText(QString text, int maxLines, qreal lineHeight, QWidget* pa
     setSizePolicy(policy);
 }
 
+void ElidedText::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
 QStringList ElidedText::linesFor(int width) const {
     QStringList lines;
     if (width <= 0 || m_text.isEmpty())
         return lines;
     const QFontMetricsF metrics(font());
-    QTextLayout layout(m_text, font());
+    // Line feeds end lines; the layout knows them as line separators.
+    QString text = m_text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font());
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
@@ -31,11 +39,11 @@ QStringList ElidedText::linesFor(int width) const {
         line.setLineWidth(width);
         if (lines.size() == m_maxLines - 1) {
             // The last line takes the rest of the text, cut to fit.
-            const QString rest = m_text.mid(line.textStart()).simplified();
+            const QString rest = text.mid(line.textStart()).simplified();
             lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return lines;
@@ -67,7 +75,9 @@ void ElidedText::paintEvent(QPaintEvent*) {
     for (const QString& line : visibleLines()) {
         if (top + metrics.height() > height() + 0.5)
             break; // no room for another whole line
-        painter.drawText(QPointF(0, top + metrics.ascent()), line);
+        const qreal left =
+            m_alignment & Qt::AlignHCenter ? (width() - metrics.horizontalAdvance(line)) / 2 : 0.0;
+        painter.drawText(QPointF(left, top + metrics.ascent()), line);
         top += step;
     }
 }

@@ -12,6 +12,8 @@ public:
     ElidedText(QString text, int maxLines, qreal lineHeight, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    // Each line on the left (the default) or in the middle.
+    void setAlignment(Qt::Alignment alignment);
     // The lines as drawn at the current width (the last one elided when cut).
     QStringList visibleLines() const;
 
@@ -29,6 +31,7 @@ private:
     QString m_text;
     int m_maxLines;
     qreal m_lineHeight;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
 } // namespace quilvo

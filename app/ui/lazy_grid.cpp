@@ -1,5 +1,7 @@
 #include "ui/lazy_grid.h"
 
+#include "ui/covering_page.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -212,17 +214,6 @@ void LazyGrid::focusInEvent(QFocusEvent* event) {
               event->reason() == Qt::BacktabFocusReason ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
-QWidget* LazyGrid::outsideNeighbour(bool next) const {
-    for (QWidget* w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
-         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (isAncestorOf(w) || w->isWindow())
-            continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window()))
-            return w;
-    }
-    return nullptr;
-}
-
 bool LazyGrid::focusNextPrevChild(bool next) {
     const int current = indexOf(QApplication::focusWidget());
     if (current < 0)
@@ -233,7 +224,7 @@ bool LazyGrid::focusNextPrevChild(bool next) {
         return true;
     }
     // Past the last cell (or before the first): the widget after (or before) the grid itself.
-    if (QWidget* outside = outsideNeighbour(next)) {
+    if (QWidget* outside = tabNeighbour(this, next, focusScope(this), this)) {
         outside->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }

@@ -67,7 +67,6 @@ private:
     QRect visibleArea() const;
     int indexOf(const QWidget* inside) const;
     void focusCell(int index, Qt::FocusReason reason);
-    QWidget* outsideNeighbour(bool next) const;
 
     int m_gap;
     int m_count = 0;

@@ -1,5 +1,6 @@
 #include "ui/page_parts.h"
 
+#include "ui/elided_text.h"
 #include "ui/icons.h"
 #include "ui/panel.h"
 #include "ui/theme.h"
@@ -11,6 +12,11 @@
 #include <QVBoxLayout>
 
 namespace quilvo {
+
+namespace {
+// An error text longer than this is cut; real ones take two or three lines.
+constexpr int maxErrorLines = 12;
+} // namespace
 
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -31,6 +37,8 @@ ScrollPage makeScrollPage(QWidget* parent, int margin, int spacing) {
     column->setSpacing(spacing);
     area->setWidget(page);
     area->viewport()->setAutoFillBackground(false);
+    // Not a stop of its own: Tab goes to the controls on the page and scrolls them into view.
+    area->setFocusPolicy(Qt::NoFocus);
     return {area, column};
 }
 
@@ -43,7 +51,8 @@ QWidget* errorView(const QString& text, std::function<void()> retry, QWidget* pa
     icon->setPixmap(iconPixmap(QStringLiteral("error"), colors::error, 34));
     icon->setAccessibleName(QStringLiteral("Lỗi"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* message = plainLabel(text, themeFont(13), inner);
+    auto* message = new ElidedText(text, maxErrorLines, 1.5, inner);
+    message->setFont(themeFont(13));
     message->setObjectName(QStringLiteral("loadError"));
     message->setAlignment(Qt::AlignHCenter);
     setTextColor(message, colors::secondaryText);

@@ -1,5 +1,8 @@
 #include "ui/pull_to_refresh.h"
 
+#include "ui/spinner.h"
+#include "ui/theme.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
@@ -17,6 +20,36 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* area)
 
 void PullToRefresh::watch(QWidget* widget) {
     widget->installEventFilter(this);
+}
+
+void PullToRefresh::pull() {
+    if (!m_indicator) {
+        // A white disc with the turning arc, over the top of the area; it does not scroll.
+        m_indicator = new QWidget(m_area);
+        m_indicator->setObjectName(QStringLiteral("pullIndicator"));
+        m_indicator->setAccessibleName(QStringLiteral("Đang tải lại"));
+        m_indicator->setAttribute(Qt::WA_StyledBackground);
+        m_indicator->setStyleSheet(
+            QStringLiteral("QWidget#pullIndicator { background: white; border: 1px solid "
+                           "%1; border-radius: 18px; }")
+                .arg(colors::border.name()));
+        m_indicator->setFixedSize(36, 36);
+        auto* spinner = new Spinner(20, 2, colors::accent, m_indicator);
+        spinner->move(8, 8);
+    }
+    m_indicator->move((m_area->width() - m_indicator->width()) / 2, 12);
+    m_indicator->show();
+    m_indicator->raise();
+    emit pulled();
+}
+
+void PullToRefresh::loadEnded() {
+    if (m_indicator)
+        m_indicator->hide();
+}
+
+bool PullToRefresh::showsIndicator() const {
+    return m_indicator && m_indicator->isVisible();
 }
 
 bool PullToRefresh::atTop() const {
@@ -39,7 +72,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
         m_wheel += delta;
         if (m_wheel >= wheelDistance) {
             m_wheel = std::numeric_limits<int>::min() / 2; // once per gesture
-            emit pulled();
+            pull();
         }
         break;
     }
@@ -55,7 +88,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
             m_pulledThisDrag = true;
             if (auto* button = qobject_cast<QAbstractButton*>(watched))
                 button->setDown(false); // the press becomes the pull, not a click
-            emit pulled();
+            pull();
         }
         break;
     case QEvent::MouseButtonRelease:

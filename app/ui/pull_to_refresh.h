@@ -12,7 +12,8 @@ namespace quilvo {
 
 // Pull-to-refresh on a scroll area: scrolling up past the top (wheel or touchpad), or dragging
 // down by a good distance while at the top, emits pulled() once per gesture. A drag that pulls
-// cancels the press it started with, so the card under it is not opened.
+// cancels the press it started with, so the card under it is not opened. A pull shows a busy
+// indicator at the top of the area until loadEnded() (or until the area goes).
 class PullToRefresh : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +23,9 @@ public:
     explicit PullToRefresh(QAbstractScrollArea* area);
     // Also follow drags that start on this widget (a card inside the area).
     void watch(QWidget* widget);
+    // The load the pull started has ended: the indicator goes.
+    void loadEnded();
+    bool showsIndicator() const;
 
 signals:
     void pulled();
@@ -31,12 +35,14 @@ protected:
 
 private:
     bool atTop() const;
+    void pull();
 
     QAbstractScrollArea* m_area;
     int m_wheel = 0;
     QElapsedTimer m_lastWheel;
     std::optional<int> m_dragStart; // global y of a press made at the top
     bool m_pulledThisDrag = false;
+    QPointer<QWidget> m_indicator;
 };
 
 } // namespace quilvo

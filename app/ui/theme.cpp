@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QScreen>
 #include <QSet>
 #include <QToolTip>
 #include <QWidget>
+#include <cmath>
 
 namespace quilvo {
 
@@ -41,11 +43,31 @@ QString bundledFontsFolder() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/fonts"));
 }
 
-QFont themeFont(int pixelSize, QFont::Weight weight) {
+void setFontPixels(QFont& font, qreal pixelSize) {
+    if (pixelSize == std::floor(pixelSize)) {
+        font.setPixelSize(int(pixelSize));
+    } else {
+        // A pixel size is whole; a point size is not, and becomes pixels through the screen's
+        // logical resolution: set so that it comes out at exactly this many pixels.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        font.setPointSizeF(pixelSize * 72.0 / dpi);
+    }
+}
+
+QFont themeFont(qreal pixelSize, QFont::Weight weight) {
     QFont font(QString::fromLatin1(fontFamily));
-    font.setPixelSize(pixelSize);
+    setFontPixels(font, pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+QWidget* themeRoot(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property("quilvoThemeRoot").toBool())
+            return w;
+    }
+    return widget ? widget->window() : nullptr;
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {
@@ -66,6 +88,7 @@ void applyTheme(QWidget* root) {
     palette.setColor(QPalette::ToolTipBase, colors::strongText);
     palette.setColor(QPalette::ToolTipText, Qt::white);
     root->setPalette(palette);
+    root->setProperty("quilvoThemeRoot", true);
     // For the whole application, so that no widget (tool tips and dialogs included, which are
     // windows of their own) falls back to the system's font.
     QApplication::setFont(themeFont(14));
@@ -86,12 +109,12 @@ QPushButton {
     padding: 9px 18px; font-weight: 600;
 }
 QPushButton:hover { background: #EEF2FF; }
-QPushButton[primary="true"] { background: #4F46E5; color: #FFFFFF; border: none; }
-QPushButton[primary="true"]:hover { background: #4338CA; }
+QPushButton[primary="true"] { background: #4F46E5; color: #FFFFFF; border: 1px solid #4F46E5; }
+QPushButton[primary="true"]:hover { background: #4338CA; border-color: #4338CA; }
 QPushButton:disabled, QPushButton[primary="true"]:disabled {
-    background: #E5E7EB; color: #9CA3AF; border: none;
+    background: #E5E7EB; color: #9CA3AF; border: 1px solid #E5E7EB;
 }
-QPushButton[flat="true"] { background: transparent; border: none; }
+QPushButton[flat="true"] { background: transparent; border: 1px solid transparent; }
 QPushButton[flat="true"]:hover { background: #EEF2FF; }
 QPushButton:focus { outline: none; border: 2px solid #A5B4FC; }
 QProgressBar {

@@ -49,11 +49,18 @@ QString bundledFontsFolder();
 // The one light theme: palette, font and style sheet, set on the root widget.
 void applyTheme(QWidget* root);
 
+// The widget the theme was applied to that holds `widget` (its window when none does): pages
+// laid over everything go there, so that they keep the theme's look (tool tips included).
+QWidget* themeRoot(QWidget* widget);
+
 // Text in one of the theme's colours (a palette alone does not reach a label under the theme's
 // style sheet).
 void setTextColor(QWidget* widget, const QColor& color);
 
-// A font of the theme's family at a pixel size and weight.
-QFont themeFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+// A font of the theme's family at a pixel size and weight; half pixels (15.5) are kept.
+QFont themeFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
+// Sets `font` to `pixelSize` pixels, half pixels included.
+void setFontPixels(QFont& font, qreal pixelSize);
 
 } // namespace quilvo

@@ -34,6 +34,8 @@ QCoro::Task<std::optional<QString>> QtSaveFileDialog::askSavePath(QString sugges
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    // Wide enough for the name, size, type and date columns side by side.
+    dialog->resize(QSize(820, 520).boundedTo(m_window ? m_window->size() : QSize(820, 520)));
     const QFuture<int> result = resultOf(dialog);
     dialog->open();
     const int answer = co_await result;

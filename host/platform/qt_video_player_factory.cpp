@@ -28,6 +28,7 @@ public:
     void play() override {}
     void pause() override {}
     bool isPlaying() const override { return false; }
+    void setEndedHandler(std::function<void()>) override {}
     // An empty view, so that a page may place it like any other.
     QWidget* pictureView() override {
         if (!m_picture)

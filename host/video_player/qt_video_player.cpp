@@ -89,6 +89,8 @@ void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
     if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
         status == QMediaPlayer::BufferingMedia)
         succeed();
+    else if (status == QMediaPlayer::EndOfMedia && m_ended)
+        m_ended();
     else if (status == QMediaPlayer::InvalidMedia)
         fail(m_player.errorString().isEmpty() ? QStringLiteral("không đọc được video")
                                               : m_player.errorString());

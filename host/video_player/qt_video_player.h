@@ -30,6 +30,7 @@ public:
     void play() override;
     void pause() override;
     bool isPlaying() const override;
+    void setEndedHandler(std::function<void()> ended) override { m_ended = std::move(ended); }
     QWidget* pictureView() override;
 
     // The frames as they are played; the picture view shows them.
@@ -51,6 +52,7 @@ private:
     QNetworkReply* m_reply = nullptr;
     bool m_handedOver = false;
     std::optional<QPromise<void>> m_ready;
+    std::function<void()> m_ended;
 };
 
 } // namespace quilvo

@@ -7,12 +7,18 @@
 #include "platform/qt_url_launcher.h"
 #include "platform/qt_video_player_factory.h"
 #include "test_context.h"
+#include "ui/qt_catalogue.h"
 #include "video_player/qt_video_player.h"
 #include "video_player/video_picture.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -100,6 +106,39 @@ private slots:
         const auto none = settle(std::move(cancelled));
         QVERIFY(none.ok());
         QCOMPARE(*none.value, std::nullopt);
+    }
+
+    void qtsOwnTextsAreVietnamese() {
+        QVERIFY(installQtCatalogue(*qApp));
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        QCOMPARE(texts,
+                 (QStringList{"&Hoàn tác", "&Làm lại", "&Cắt", "Sao &chép", "&Dán", "Xoá", "Chọn tất cả"}));
+
+        QWidget window;
+        window.resize(1180, 760);
+        window.show();
+        QtSaveFileDialog dialogs(&window);
+        auto asked = dialogs.askSavePath(QStringLiteral("quilvo-video.mp4"));
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()) != nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Lưu thành"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(),
+                 QStringLiteral("Tìm trong:"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(),
+                 QStringLiteral("&Tên tệp:"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text(),
+                 QStringLiteral("Loại tệp:"));
+        QCOMPARE(dialog->nameFilters(), QStringList{"Mọi tệp (*)"});
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Huỷ"));
+        QVERIFY(dialog->width() >= 800); // room for the columns
+        dialog->reject();
+        QVERIFY(settle(std::move(asked)).ok());
     }
 
     void saveDialogEndsWhenTheWindowCloses() {

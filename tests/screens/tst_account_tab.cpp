@@ -5,6 +5,7 @@
 #include "platform/url_launcher.h"
 #include "screens/account/account_tab.h"
 #include "test_context.h"
+#include "ui/elided_text.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -139,7 +140,8 @@ private slots:
         m_service->on("GET", "/api/me", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
         AccountTab* tab = openTab(QStringLiteral("tok.en"));
         QTRY_COMPARE(tab->view(), AccountTab::View::error);
-        QCOMPARE(text(tab, "loadError"), QStringLiteral("Máy chủ bận"));
+        QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
+                 QStringLiteral("Máy chủ bận"));
         m_service->on("GET", "/api/me", FakeResponse::json(200, q("{'refCode':'R1'}")));
         click(tab, "loadRetry");
         QCOMPARE(tab->view(), AccountTab::View::busy);

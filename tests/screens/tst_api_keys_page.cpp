@@ -4,10 +4,13 @@
 #include "screens/api_keys/api_keys_page.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "test_context.h"
+#include "text_sizes.h"
+#include "ui/elided_text.h"
 #include "ui/lazy_grid.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +153,13 @@ private slots:
         QCOMPARE(post->body, body);
         QCOMPARE(page->newKey(), QStringLiteral("qv_live_SECRET"));
         QCOMPARE(labels(page, "newKeyText"), QStringList{"qv_live_SECRET"});
+        // Read out by a screen reader, and selectable from the keyboard.
+        auto* keyText = page->findChild<QLabel*>(QStringLiteral("newKeyText"));
+        QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(keyText);
+        QCOMPARE(readable->text(QAccessible::Name), QStringLiteral("qv_live_SECRET"));
+        QCOMPARE(readable->text(QAccessible::Description), QStringLiteral("Key mới"));
+        QVERIFY(keyText->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QVERIFY(keyText->focusPolicy() & Qt::TabFocus);
         QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("keyName"))->text(), QString());
         QCOMPARE(page->rateLimit(), 60);
         QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("rateLimit"))->currentText(),
@@ -159,6 +169,38 @@ private slots:
         // "Copy key" only says where the key is.
         page->findChild<QPushButton*>(QStringLiteral("copyKey"))->click();
         QCOMPARE(message(), QStringLiteral("Key đã hiện ở khung trên — chọn và copy"));
+    }
+
+    void pullShowsAnIndicatorUntilTheLoadEnds() {
+        ApiKeysPage* page = openPage();
+        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        FakeResponse slow = FakeResponse::json(200, q("{'keys':[]}"));
+        slow.delayMs = 300;
+        m_service->on("GET", "/api/dev/v1/keys", slow);
+        auto* area = page->findChild<QScrollArea*>(QStringLiteral("apiKeysScroll"));
+        QTRY_COMPARE(area->verticalScrollBar()->value(), 0);
+        const QPoint at = area->viewport()->rect().center();
+        for (int notch = 0; notch < 2; ++notch) {
+            QWheelEvent event(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(area->viewport(), &event);
+        }
+        QCOMPARE(m_service->count("GET", "/api/dev/v1/keys"), 1);
+        QTRY_COMPARE(m_service->count("GET", "/api/dev/v1/keys"), 2);
+        auto* indicator = page->findChild<QWidget*>(QStringLiteral("pullIndicator"));
+        QVERIFY(indicator && indicator->isVisible());
+        QCOMPARE(page->listState(), ApiKeysPage::ListState::busy);
+        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::empty);
+        QVERIFY(!indicator->isVisible());
+    }
+
+    void footnoteLooksAsWritten() {
+        ApiKeysPage* page = openPage();
+        auto* footnote = page->findChild<ElidedText*>(QStringLiteral("keysFootnote"));
+        QCOMPARE(quilvo::test::fontPixels(footnote->font()), 12.5);
+        // Line height 1.5: one line of it is half again as tall as the font.
+        QCOMPARE(footnote->heightForWidth(5000),
+                 int(std::ceil(1.5 * QFontMetricsF(footnote->font()).height())));
     }
 
     void createFailureKeepsTheForm() {
@@ -201,10 +243,22 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_service->count("DELETE", "/api/dev/v1/keys/k%2F1"), 0);
 
-        // Confirmed with Enter: revoked, then listed again.
+        // Enter answers "Bỏ", where the focus starts: still nothing is sent.
         page->revoke(QStringLiteral("k/1"));
         QTRY_VERIFY(openDialog(page) && openDialog(page)->isVisible());
+        QCOMPARE(openDialog(page)->focusWidget(),
+                 openDialog(page)->findChild<QPushButton*>(QStringLiteral("revokeCancel")));
         QTest::keyClick(openDialog(page), Qt::Key_Return);
+        QTRY_VERIFY(!openDialog(page));
+        QTest::qWait(50);
+        QCOMPARE(m_service->count("DELETE", "/api/dev/v1/keys/k%2F1"), 0);
+
+        // Confirmed by a press of "Thu hồi" itself: revoked, then listed again.
+        page->revoke(QStringLiteral("k/1"));
+        QTRY_VERIFY(openDialog(page) && openDialog(page)->isVisible());
+        auto* confirm = openDialog(page)->findChild<QPushButton*>(QStringLiteral("revokeConfirm"));
+        confirm->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(confirm, Qt::Key_Space);
         QTRY_COMPARE(m_service->count("DELETE", "/api/dev/v1/keys/k%2F1"), 1);
         QTRY_COMPARE(m_service->count("GET", "/api/dev/v1/keys"), 2);
 

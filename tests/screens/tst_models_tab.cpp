@@ -12,6 +12,7 @@
 #include "service/retry_backoff.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "ui/elided_text.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
 
@@ -154,7 +155,8 @@ private slots:
         m_fx->service.on("GET", "/api/models", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
         tab->manualReload();
         QTRY_COMPARE(tab->view(), ModelsTab::View::error);
-        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("loadError"))->text(), QStringLiteral("Máy chủ bận"));
+        QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
+                 QStringLiteral("Máy chủ bận"));
         QVERIFY(!tab->backoff().hasPendingRetry()); // not a lost connection: no automatic retry
         QVERIFY(m_fx->monitor.online());
 
@@ -218,7 +220,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(messages[i], retryMessage(20ms, i + 1));
         QCOMPARE(messages[5], messages[4]); // the sixth failure says nothing new
-        QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("loadError"))->text(),
+        QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
                  QStringLiteral("Không kết nối được tới máy chủ"));
 
         // "Thử lại" starts the count again.

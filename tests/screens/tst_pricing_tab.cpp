@@ -5,6 +5,7 @@
 #include "platform/url_launcher.h"
 #include "screens/pricing/pricing_tab.h"
 #include "service/retry_backoff.h"
+#include "ui/elided_text.h"
 #include "ui/lazy_grid.h"
 #include "ui/theme.h"
 
@@ -165,7 +166,8 @@ private slots:
                          FakeResponse::json(500, q("{'error':'Bảng giá đang bảo trì'}")));
         PricingTab* tab = openTab();
         QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::failed);
-        QCOMPARE(texts(tab, "loadError"), QStringList{"Bảng giá đang bảo trì"});
+        QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
+                 QStringLiteral("Bảng giá đang bảo trì"));
         QVERIFY(!tab->backoff().hasPendingRetry());
         m_fx->service.on("GET", "/api/pricing", FakeResponse::json(200, q("{}")));
         tab->findChild<QPushButton*>(QStringLiteral("loadRetry"))->click();

@@ -6,11 +6,14 @@
 #include "screens/signin/sign_in_screen.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "ui/app_logo.h"
+#include "ui/enter_presses_button.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSequentialAnimationGroup>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -196,6 +199,53 @@ private slots:
         QCOMPARE(screen->error(), error);
         QCOMPARE(storedCookie(), std::nullopt);
         QVERIFY(m_signedIn.isEmpty());
+    }
+
+    void logoBreathesOutAndBackEasedEachWay() {
+        SignInScreen* screen = openScreen();
+        auto* breath = screen->findChild<QSequentialAnimationGroup*>(QStringLiteral("logoBreath"));
+        auto* logo = screen->findChild<AppLogo*>();
+        QVERIFY(breath && logo);
+        breath->pause();
+        auto scaleAt = [&](int ms) {
+            breath->setCurrentTime(ms);
+            return logo->scale();
+        };
+        QCOMPARE(scaleAt(0), 1.0);
+        QVERIFY(qAbs(scaleAt(900) - 1.025) < 0.001);
+        QVERIFY(qAbs(scaleAt(1800) - 1.05) < 1e-6);
+        QVERIFY(qAbs(scaleAt(2700) - 1.025) < 0.001);
+        // At rest at either end (in one curve over both ways, the turn comes at full speed)...
+        QVERIFY(1.05 - scaleAt(1790) < 0.0002);
+        QVERIFY(1.05 - scaleAt(1810) < 0.0002);
+        QVERIFY(qAbs(scaleAt(3590) - 1.0) < 0.0002);
+        // ...and fastest halfway.
+        QVERIFY(qAbs(scaleAt(890) - scaleAt(910)) > 0.0004);
+        QCOMPARE(breath->loopCount(), -1);
+    }
+
+    void focusStaysOnTheFormWhileBusy() {
+        FakeResponse slow = FakeResponse::json(401, "{\"error\":\"Sai mật khẩu\"}");
+        slow.delayMs = 300;
+        m_service->on("POST", "/api/login", slow);
+        SignInScreen* screen = openScreen();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* password = screen->findChild<QLineEdit*>(QStringLiteral("password"));
+        auto* submit = screen->findChild<QPushButton*>(QStringLiteral("signInButton"));
+        QTRY_COMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(password, QStringLiteral("pw"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QVERIFY(screen->busy());
+        // On the busy button, where more presses do nothing, not on the way out below the form.
+        QCOMPARE(QApplication::focusWidget(), submit);
+        EnterPressesButton enter;
+        qApp->installEventFilter(&enter);
+        QTest::keyClick(submit, Qt::Key_Space);
+        QTest::keyClick(submit, Qt::Key_Return);
+        QCOMPARE(m_continued, 0);
+        QTRY_VERIFY(!screen->busy());
+        QCOMPARE(m_service->count("POST", "/api/login"), 1);
+        QCOMPARE(QApplication::focusWidget(), password); // back for the next try
     }
 
     void theOtherWaysOut() {

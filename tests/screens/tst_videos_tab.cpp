@@ -2,6 +2,7 @@
 
 #include "async.h"
 
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "full_disk.h"
 #include "monitor_fixture.h"
@@ -15,12 +16,14 @@
 #include "service/observe_load.h"
 #include "service/retry_backoff.h"
 #include "service/settings_store.h"
+#include "tab_walk.h"
 #include "test_context.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
 #include <QCoro/QCoroFuture>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -36,78 +39,10 @@ using quilvo::test::q;
 
 Q_DECLARE_METATYPE(quilvo::test::FakeResponse)
 
-namespace {
-
-class FakeClipboard : public Clipboard {
-public:
-    void setText(const QString& value) override { text = value; }
-    QString text;
-};
-
-class FakeSaveDialog : public SaveFileDialog {
-public:
-    QCoro::Task<std::optional<QString>> askSavePath(QString suggestedName) override {
-        asked << suggestedName;
-        co_return answer;
-    }
-    std::optional<QString> answer;
-    QStringList asked;
-};
-
-// A player that finishes starting when told to, and remembers what it was asked.
-class FakePlayer : public VideoPlayer {
-public:
-    explicit FakePlayer(int* alive)
-        : m_alive(alive) {
-        ++*m_alive;
-    }
-    ~FakePlayer() override {
-        --*m_alive;
-        if (m_ready && !m_ready->future().isFinished()) {
-            m_ready->setException(std::make_exception_ptr(std::runtime_error("closed")));
-            m_ready->finish();
-        }
-    }
-    QCoro::Task<> initialise() override {
-        m_ready.emplace();
-        m_ready->start();
-        co_await m_ready->future();
-    }
-    void finish(const char* failure = nullptr) {
-        if (failure)
-            m_ready->setException(std::make_exception_ptr(std::runtime_error(failure)));
-        m_ready->finish();
-    }
-    void play() override { ++plays, playing = true; }
-    void pause() override { playing = false; }
-    bool isPlaying() const override { return playing; }
-    QWidget* pictureView() override { return &picture; }
-
-    int plays = 0;
-    bool playing = false;
-    QWidget picture;
-
-private:
-    int* m_alive;
-    std::optional<QPromise<void>> m_ready;
-};
-
-class FakePlayers : public VideoPlayerFactory {
-public:
-    std::unique_ptr<VideoPlayer> create(const QUrl& address, const RequestHeaders& headers) override {
-        addresses << address.toString();
-        lastHeaders = headers;
-        auto player = std::make_unique<FakePlayer>(&alive);
-        last = player.get();
-        return player;
-    }
-    QStringList addresses;
-    RequestHeaders lastHeaders;
-    FakePlayer* last = nullptr;
-    int alive = 0;
-};
-
-} // namespace
+using quilvo::test::FakeClipboard;
+using quilvo::test::FakePlayer;
+using quilvo::test::FakePlayers;
+using quilvo::test::FakeSaveDialog;
 
 class TestVideosTab : public QObject {
     Q_OBJECT
@@ -557,6 +492,133 @@ private slots:
         tab->preview()->closePage();
         QCOMPARE(m_players.alive, 0);
         QTRY_VERIFY(!tab->preview());
+    }
+
+    void previewRemembersPlayPauseAndPlaysAgain() {
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        tab->watch(job(tab, 0));
+        VideoPreviewPage* page = tab->preview();
+        auto* playPause = page->findChild<QAbstractButton*>(QStringLiteral("playPause"));
+
+        // Paused while it starts: it stays paused once it can play.
+        QTest::keyClick(page, Qt::Key_Space);
+        m_players.last->finish();
+        QTRY_COMPARE(page->state(), VideoPreviewPage::State::paused);
+        QCOMPARE(m_players.last->plays, 0);
+        playPause->click();
+        QCOMPARE(page->state(), VideoPreviewPage::State::playing);
+
+        // At the end, play starts it again from the beginning: the video is asked for anew.
+        m_players.last->reachEnd();
+        QCOMPARE(page->state(), VideoPreviewPage::State::ended);
+        QTest::keyClick(page, Qt::Key_Space);
+        QCOMPARE(m_players.addresses.size(), 2);
+        QCOMPARE(m_players.alive, 1); // the finished one is released
+        m_players.last->finish();
+        QTRY_COMPARE(page->state(), VideoPreviewPage::State::playing);
+        QCOMPARE(m_players.last->plays, 1);
+
+        // After a failure, play tries again.
+        m_players.last->reachEnd();
+        playPause->click();
+        m_players.last->finish("máy chủ trả về mã 500");
+        QTRY_COMPARE(page->state(), VideoPreviewPage::State::failed);
+        QTRY_COMPARE(m_players.alive, 0);
+        playPause->click();
+        QCOMPARE(m_players.addresses.size(), 4);
+        m_players.last->finish();
+        QTRY_COMPARE(page->state(), VideoPreviewPage::State::playing);
+    }
+
+    // A finished job's three actions, from the keyboard alone and from assistive technology.
+    void rowActionsWithoutTheMouse() {
+        m_fx->service.on("GET", "/api/jobs",
+                         FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'},"
+                                                   "{'id':8,'status':'processing'}]")));
+        m_fx->service.on("GET", "/api/jobs/7/share",
+                         FakeResponse::json(200, q("{'shareUrl':'https://q.vn/s/7'}")));
+        m_fx->service.on("GET", "/v/7", FakeResponse::text(200, "video", "video/mp4"));
+        m_fx->monitor.markOnline();
+        m_saveDialog.answer = std::nullopt; // cancelled: asking is what shows
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QListView* list = tab->list();
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(list->model()->index(0, 0));
+
+        QTest::keyClick(list, Qt::Key_Right); // "Tải về máy"
+        QTest::keyClick(list, Qt::Key_Space);
+        QTRY_COMPARE(m_saveDialog.asked.size(), 1);
+        QTest::keyClick(list, Qt::Key_Right); // "Copy link chia sẻ"
+        QTest::keyClick(list, Qt::Key_Right); // stays on the last
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(m_clipboard.text, QStringLiteral("https://q.vn/s/7"));
+        QTest::keyClick(list, Qt::Key_Left);
+        QTest::keyClick(list, Qt::Key_Left); // "Xem trong app"
+        QTest::keyClick(list, Qt::Key_Enter);
+        QVERIFY(tab->preview());
+        tab->preview()->closePage();
+        QTRY_VERIFY(!tab->preview());
+        // A job still being made has no actions.
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!tab->preview());
+
+        // Each row is a list item named by its title, with the actions as its own.
+        QAccessibleInterface* listed = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(listed->role(), QAccessible::List);
+        QCOMPARE(listed->text(QAccessible::Name), QStringLiteral("Danh sách video"));
+        QCOMPARE(listed->childCount(), 2);
+        QAccessibleInterface* row = listed->child(0);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Nhảy"));
+        QCOMPARE(row->parent(), listed);
+        QCOMPARE(listed->indexOfChild(row), 0);
+        QCOMPARE(row->actionInterface()->actionNames(),
+                 (QStringList{"Xem trong app", "Tải về máy", "Copy link chia sẻ"}));
+        QVERIFY(listed->child(1)->actionInterface()->actionNames().isEmpty());
+        m_clipboard.text.clear();
+        row->actionInterface()->doAction(QStringLiteral("Copy link chia sẻ"));
+        QTRY_COMPARE(m_clipboard.text, QStringLiteral("https://q.vn/s/7"));
+        row->actionInterface()->doAction(QStringLiteral("Tải về máy"));
+        QTRY_COMPARE(m_saveDialog.asked.size(), 2);
+        row->actionInterface()->doAction(QStringLiteral("Xem trong app"));
+        QVERIFY(tab->preview());
+    }
+
+    void previewKeepsTheKeyboardAndGoesWithItsTab() {
+        m_fx->service.on("GET", "/api/jobs",
+                         FakeResponse::json(200, q("[{'id':7,'status':'done'},{'id':8,'status':'done'}]")));
+        VideosTab* tab = openTab();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        tab->list()->setFocus(Qt::TabFocusReason);
+        tab->list()->setCurrentIndex(tab->list()->model()->index(1, 0));
+        QTest::keyClick(tab->list(), Qt::Key_Return);
+        QPointer<VideoPreviewPage> page = tab->preview();
+        QVERIFY(page);
+
+        // Tab and Shift+Tab go round the preview's own buttons only.
+        const auto forward = quilvo::test::tabCycle(true);
+        const auto backward = quilvo::test::tabCycle(false);
+        QCOMPARE(forward.size(), 2);
+        QCOMPARE(backward.size(), 2);
+        for (const auto& stop : forward + backward)
+            QVERIFY(stop && page->isAncestorOf(stop));
+        // Escape still closes it, from a button too; the keyboard is back on the row it came from.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        QCOMPARE(QApplication::focusWidget(), tab->list());
+        QCOMPARE(tab->list()->currentIndex().row(), 1);
+
+        // It goes with its tab.
+        tab->watch(job(tab, 0));
+        page = tab->preview();
+        delete tab;
+        QTRY_VERIFY(!page);
+        QCOMPARE(m_players.alive, 0);
     }
 };
 

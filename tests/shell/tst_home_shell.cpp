@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "shell/connectivity_chip.h"
 #include "shell/home_shell.h"
+#include "tab_walk.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -160,19 +161,38 @@ private slots:
             m_app->context, m_app->service.baseUrl(), QStringLiteral("abc.def.ghi"), [] {}, [] {});
         shell.resize(1180, 760);
         shell.show();
+        QVERIFY(QTest::qWaitForWindowActive(&shell));
         shell.selectTab(3);
         QWidget* account = shell.page();
         QPushButton* open = nullptr;
         QTRY_VERIFY((open = account->findChild<QPushButton*>(QStringLiteral("openApiKeys"))));
-        open->click();
+        open->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(open, Qt::Key_Space);
         QPointer<QWidget> keys = shell.pushedPage();
         QVERIFY(keys);
         QCOMPARE(keys->geometry(), shell.rect()); // over the rail and the header too
         shell.resize(1000, 700);
         QCOMPARE(keys->geometry(), shell.rect());
-        child<QToolButton>(keys, "backButton")->click();
+
+        // The keyboard goes round the page's own controls, never to the shell behind it.
+        QTRY_COMPARE(keys->findChildren<QWidget*>(QStringLiteral("keysMessage")).size(), 1);
+        const auto forward = quilvo::test::tabCycle(true);
+        const auto backward = quilvo::test::tabCycle(false);
+        QVERIFY(forward.size() >= 4); // back, name, limit, create at least
+        QCOMPARE(backward.size(), forward.size());
+        for (const auto& stop : forward + backward)
+            QVERIFY2(stop && keys->isAncestorOf(stop), qPrintable(stop ? stop->objectName() : "gone"));
+        QVERIFY(forward.contains(keys->findChild<QWidget*>(QStringLiteral("backButton"))));
+
+        // Escape goes back, and the keyboard is where it was before.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!keys);
         QCOMPARE(shell.page(), account); // the account tab as it was
+        QCOMPARE(QApplication::focusWidget(), open);
+        open->click();
+        QVERIFY(shell.pushedPage());
+        child<QToolButton>(shell.pushedPage(), "backButton")->click();
+        QTRY_VERIFY(!shell.pushedPage());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "service/api_client.h"
 #include "service/video_download.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace quilvo;
@@ -16,6 +17,22 @@ class TestDemoService : public QObject {
     Q_OBJECT
 
 private slots:
+    void startsAloneWithTheReadmePassword() {
+        QProcess server;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QUILVO_DEMO_PASSWORD"));
+        server.setProcessEnvironment(environment);
+        server.start(QStringLiteral(QUILVO_DEMO_SERVER), {QStringLiteral("--port"), QStringLiteral("0")});
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning, 10000);
+        const QString address = QString::fromUtf8(server.readLine()).trimmed();
+        QVERIFY2(address.startsWith(QStringLiteral("http://127.0.0.1:")), server.readAllStandardError());
+        const ApiClient client(address, std::nullopt);
+        QVERIFY(settle(client.signIn(QStringLiteral("quilvo-demo"))).ok());
+        server.terminate();
+        QVERIFY(server.waitForFinished());
+    }
+
     void signInThenEveryOperation() {
         demo::DemoService service(0, QStringLiteral("mật-khẩu demo"));
         const ApiClient anonymous(service.baseUrl(), std::nullopt);

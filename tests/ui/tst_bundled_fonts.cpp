@@ -1,10 +1,12 @@
 // The bundled Be Vietnam Pro files: two faces before the first frame, all 18 after it, each once.
 
+#include "text_sizes.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +41,13 @@ private slots:
         QCOMPARE(info.family(), QString::fromLatin1(fontFamily));
         QVERIFY(info.italic());
         QCOMPARE(info.weight(), int(QFont::Light));
+    }
+
+    // A half-pixel size is asked for as it is (whole ones stay pixel sizes).
+    void halfPixelSizesAreAskedForAsTheyAre() {
+        for (const qreal size : {12.5, 13.5, 15.5, 16.5})
+            QCOMPARE(quilvo::test::fontPixels(themeFont(size)), size);
+        QCOMPARE(themeFont(14).pixelSize(), 14);
     }
 
     void onlyFontFilesAreRegistered() {

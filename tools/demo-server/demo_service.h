@@ -8,6 +8,9 @@
 
 namespace quilvo::demo {
 
+// The demo account's password when none is given (the one the README names).
+inline constexpr const char* defaultPassword = "quilvo-demo";
+
 // A local stand-in for the Quilvo service, for trying the program without an account: a few
 // models, a price list, one demo user signed in with a password given at start, jobs that move
 // from "pending" to "done" as time passes, share links and developer keys. Everything is kept in

@@ -1,6 +1,7 @@
 // quilvo_demo_server: a local stand-in for the Quilvo service.
-//   QUILVO_DEMO_PASSWORD=… quilvo_demo_server [--port N] [--video FILE]
-// The demo account's password comes from the environment, so it never shows in a process list.
+//   [QUILVO_DEMO_PASSWORD=…] quilvo_demo_server [--port N] [--video FILE]
+// The demo account's password comes from the environment, so it never shows in a process list;
+// without one it is the README's demo password.
 // Prints its address on the first line of standard output, then serves until stopped.
 
 #include "demo_service.h"
@@ -21,11 +22,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("file"),
                       QCoreApplication::applicationDirPath() + QStringLiteral("/demo-video.mp4")});
     parser.process(app);
-    const QString password = qEnvironmentVariable("QUILVO_DEMO_PASSWORD");
-    if (password.isEmpty()) {
-        std::fputs("quilvo_demo_server: set QUILVO_DEMO_PASSWORD to the demo account's password\n", stderr);
-        return 2;
-    }
+    QString password = qEnvironmentVariable("QUILVO_DEMO_PASSWORD");
+    if (password.isEmpty())
+        password = QString::fromLatin1(quilvo::demo::defaultPassword);
     try {
         QFile videoFile(parser.value(QStringLiteral("video")));
         const QByteArray video = videoFile.open(QIODevice::ReadOnly) ? videoFile.readAll() : QByteArray();

@@ -200,7 +200,7 @@ void AccountTab::showProfile(const ProfileRecord& profile) {
         label->setFixedWidth(150);
         setTextColor(label, colors::secondaryText);
         row->addWidget(label);
-        auto* value = plainLabel(entries[i].second, themeFont(14, QFont::DemiBold), details);
+        auto* value = plainLabel(entries[i].second, themeFont(13.5, QFont::DemiBold), details);
         value->setObjectName(QStringLiteral("profileValue"));
         value->setAccessibleName(entries[i].first + QStringLiteral(": ") + entries[i].second);
         row->addWidget(value, 1);

@@ -7,6 +7,7 @@
 #include "screens/api_keys/revoke_dialog.h"
 #include "service/api_client.h"
 #include "service/failure_text.h"
+#include "ui/elided_text.h"
 #include "ui/icons.h"
 #include "ui/lazy_grid.h"
 #include "ui/message_bar.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,6 +28,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quilvo {
 
@@ -43,7 +46,7 @@ constexpr LimitChoice limitChoices[] = {{"60 req/phút — mặc định", 60},
 } // namespace
 
 ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent)
-    : QWidget(parent)
+    : CoveringPage(parent)
     , m_baseUrl(std::move(baseUrl))
     , m_cookie(std::move(cookie))
     , m_timings(timings) {
@@ -98,14 +101,17 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     m_newKeyText->setObjectName(QStringLiteral("newKeyText"));
     m_newKeyText->setTextFormat(Qt::PlainText);
     m_newKeyText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_newKeyText->setFocusPolicy(Qt::StrongFocus); // Tab reaches it, to select it from the keyboard
     m_newKeyText->setWordWrap(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
+    setFontPixels(mono, 12.5);
     m_newKeyText->setFont(mono);
-    m_newKeyText->setAccessibleName(QStringLiteral("Key mới"));
+    // Named by the key itself, so a screen reader reads it; what it is, is its description.
+    m_newKeyText->setAccessibleDescription(QStringLiteral("Key mới"));
     m_newKeyText->setStyleSheet(
-        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px;")
-            .arg(colors::hoverGrey.name(), colors::border.name()));
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px; }"
+                       "QLabel:focus { border: 2px solid %3; padding: 9px; }")
+            .arg(colors::hoverGrey.name(), colors::border.name(), colors::focusRing.name()));
     newKeyColumn->addWidget(m_newKeyText);
     auto* copy = new QPushButton(themedIcon(QStringLiteral("content_copy"), Qt::white, 18),
                                  QStringLiteral("Copy key"), newKeyInner);
@@ -167,18 +173,27 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
         plainLabel(QStringLiteral("Key của bạn"), themeFont(15, QFont::ExtraBold), listInner));
     column->addWidget(new Panel(listInner, 18, page));
 
-    auto* footnote = plainLabel(
+    auto* footnote = new ElidedText(
         QStringLiteral("Key dùng credit của tài khoản bạn. Rate limit tính theo từng key — vượt limit "
                        "trả 429 kèm Retry-After."),
-        themeFont(13), page);
+        4, 1.5, page);
+    footnote->setObjectName(QStringLiteral("keysFootnote"));
+    footnote->setFont(themeFont(12.5));
     setTextColor(footnote, colors::secondaryText);
     column->addWidget(footnote);
     column->addStretch();
     outer->addWidget(area, 1);
-    auto* pull = new PullToRefresh(area);
-    connect(pull, &PullToRefresh::pulled, this, &ApiKeysPage::reload);
+    m_pull = new PullToRefresh(area);
+    connect(m_pull, &PullToRefresh::pulled, this, &ApiKeysPage::reload);
 
     reload();
+}
+
+void ApiKeysPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        emit back();
+    else
+        CoveringPage::keyPressEvent(event);
 }
 
 int ApiKeysPage::rateLimit() const {
@@ -213,6 +228,8 @@ QCoro::Task<> ApiKeysPage::loadKeys(int) {
 
 void ApiKeysPage::showList(ListState state, const QString& error) {
     m_state = state;
+    if (state != ListState::busy)
+        m_pull->loadEnded();
     if (m_listContent)
         m_listContent->deleteLater();
     m_listContent = new QWidget;
@@ -255,7 +272,7 @@ QWidget* ApiKeysPage::keyRow(const ApiKeyRecord& key) {
     line->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = plainLabel(key.name, themeFont(14, QFont::Bold), row);
+    auto* name = plainLabel(key.name, themeFont(13.5, QFont::Bold), row);
     name->setObjectName(QStringLiteral("keyName"));
     texts->addWidget(name);
     auto* detail = plainLabel(key.detailLine(), themeFont(12), row);
@@ -311,7 +328,10 @@ void ApiKeysPage::setCreating(bool creating) {
     m_create->setEnabled(!creating);
     m_create->setText(creating ? QStringLiteral("Đang tạo…") : QStringLiteral("Tạo key"));
     m_create->setIcon(creating ? QIcon() : themedIcon(QStringLiteral("add"), Qt::white, 18));
-    m_createSpinner->move(14, (m_create->height() - m_createSpinner->height()) / 2);
+    // Just before the label, which stays in the middle of the wide button.
+    const int label = m_create->fontMetrics().horizontalAdvance(m_create->text());
+    m_createSpinner->move(std::max(14, (m_create->width() - label) / 2 - m_createSpinner->width() - 8),
+                          (m_create->height() - m_createSpinner->height()) / 2);
     m_createSpinner->setVisible(creating);
 }
 

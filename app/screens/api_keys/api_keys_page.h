@@ -2,6 +2,7 @@
 
 #include "core/timings.h"
 #include "service/api_key_record.h"
+#include "ui/covering_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -16,12 +17,13 @@ class QVBoxLayout;
 
 namespace quilvo {
 
+class PullToRefresh;
 class Spinner;
 
 // "API key cho dev": a full page over the home shell with a back control. Lists the user's keys,
 // creates one with an optional name and a rate limit (its full text shown once, above the form,
-// while the page is open), and revokes keys after a confirmation.
-class ApiKeysPage : public QWidget {
+// while the page is open), and revokes keys after a confirmation. Escape goes back.
+class ApiKeysPage : public CoveringPage {
     Q_OBJECT
 public:
     enum class ListState { busy, error, empty, rows };
@@ -44,6 +46,9 @@ public:
 signals:
     void back();
     void listChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QCoro::Task<> loadKeys(int generation);
@@ -72,6 +77,7 @@ private:
     Spinner* m_createSpinner = nullptr;
     QVBoxLayout* m_listBox = nullptr;
     QWidget* m_listContent = nullptr;
+    PullToRefresh* m_pull = nullptr;
 };
 
 } // namespace quilvo

@@ -28,16 +28,18 @@ RevokeDialog::RevokeDialog(QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Bỏ"), this);
     cancel->setObjectName(QStringLiteral("revokeCancel"));
     cancel->setFlat(true);
-    cancel->setAutoDefault(false);
+    // The safe answer is where Enter and the focus start; revoking takes a press of its own.
+    cancel->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel);
     auto* confirm = new QPushButton(QStringLiteral("Thu hồi"), this);
     confirm->setObjectName(QStringLiteral("revokeConfirm"));
     confirm->setProperty("primary", true);
-    confirm->setDefault(true);
+    confirm->setAutoDefault(false);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(confirm);
     layout->addLayout(actions);
+    cancel->setFocus();
 }
 
 } // namespace quilvo

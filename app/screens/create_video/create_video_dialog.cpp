@@ -99,7 +99,7 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::op
     m_error->setObjectName(QStringLiteral("createError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setFont(themeFont(13));
+    m_error->setFont(themeFont(12.5));
     setTextColor(m_error, colors::error);
     m_error->hide();
     column->addWidget(m_error);

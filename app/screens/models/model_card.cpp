@@ -60,7 +60,7 @@ ModelCard::ModelCard(ModelRecord model, QWidget* parent)
     titleRow->setSpacing(10);
     auto* title = plainLabel(cardTitle(m_model), content);
     title->setObjectName(QStringLiteral("cardTitle"));
-    title->setFont(themeFont(15, QFont::Bold));
+    title->setFont(themeFont(15.5, QFont::Bold));
     title->setMinimumWidth(1);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleRow->addWidget(title, 1);

@@ -32,6 +32,12 @@ QToolButton* barButton(const QString& icon, const QString& name, QWidget* parent
     button->setToolTip(name);
     button->setAccessibleName(name);
     button->setFocusPolicy(Qt::TabFocus);
+    // Its own look: the theme's hover would paint the white icon on white.
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: 2px solid "
+                                         "transparent; border-radius: 8px; padding: 2px; }"
+                                         "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
+                                         "QToolButton:focus { border-color: %1; }")
+                              .arg(colors::focusRing.name()));
     return button;
 }
 
@@ -51,7 +57,10 @@ protected:
 
 VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAddress, QString title,
                                    QString cookie, QWidget* window)
-    : QWidget(window) {
+    : CoveringPage(window)
+    , m_players(players)
+    , m_address(std::move(videoAddress))
+    , m_cookie(std::move(cookie)) {
     setObjectName(QStringLiteral("videoPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -89,7 +98,7 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
     row->setContentsMargins(14, 8, 14, 8);
     auto* titleText = new ElidedText(title, 2, 1.3, bar);
     titleText->setObjectName(QStringLiteral("previewTitle"));
-    titleText->setFont(themeFont(14));
+    titleText->setFont(themeFont(13.5));
     QPalette white = titleText->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     titleText->setPalette(white);
@@ -107,24 +116,39 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
     show();
     raise();
     setFocus();
-    runDetached(start(players, std::move(videoAddress), std::move(cookie)), lcScreens(),
-                [self = QPointer<VideoPreviewPage>(this)](const QString& text) {
-                    if (self && !self->m_closing) {
-                        self->m_error->setText(QStringLiteral("Không phát được video: ") + text);
-                        self->setState(State::failed);
-                        // Its connection and buffers go now, not when the page closes; later, as
-                        // the failure may be reported from inside the player.
-                        QTimer::singleShot(0, self, [self] { self->m_player.reset(); });
-                    }
-                });
+    begin();
+}
+
+void VideoPreviewPage::begin() {
+    // A new player, from the beginning of the video: the stream of the last one has been read.
+    delete m_picture;
+    m_player.reset();
+    m_centre->setCurrentIndex(0);
+    setState(State::starting);
+    runDetached(start(), lcScreens(), [self = QPointer<VideoPreviewPage>(this)](const QString& text) {
+        if (!self || self->m_closing)
+            return;
+        self->m_error->setText(QStringLiteral("Không phát được video: ") + text);
+        self->setState(State::failed);
+        // Its connection and buffers go now, not when the page closes; later, as the failure may
+        // be reported from inside the player.
+        QTimer::singleShot(0, self, [self, failed = self->m_player.get()] {
+            if (self && self->m_player.get() == failed) {
+                delete self->m_picture;
+                self->m_player.reset();
+            }
+        });
+    });
 }
 
 VideoPreviewPage::~VideoPreviewPage() {
     m_player.reset(); // released, also while it is still starting
 }
 
-QCoro::Task<> VideoPreviewPage::start(VideoPlayerFactory* players, QString address, QString cookie) {
+QCoro::Task<> VideoPreviewPage::start() {
     QPointer<VideoPreviewPage> self = this;
+    const QString address = m_address;
+    VideoPlayerFactory* players = m_players;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
         throw std::runtime_error(
@@ -132,18 +156,32 @@ QCoro::Task<> VideoPreviewPage::start(VideoPlayerFactory* players, QString addre
     if (!players)
         throw std::runtime_error("máy này không có trình phát video");
     // Exactly one header, the cookie as given, also when it is empty.
-    m_player = players->create(url, {{QByteArray("Cookie"), QByteArray("quilvo_auth=") + cookie.toUtf8()}});
+    m_player = players->create(url, {{QByteArray("Cookie"), QByteArray("quilvo_auth=") + m_cookie.toUtf8()}});
     VideoPlayer* player = m_player.get();
+    player->setEndedHandler([self, player] {
+        if (self && self->m_player.get() == player)
+            self->onEnded();
+    });
     // The picture is in place before the player starts, so the first frames have somewhere to go;
     // the busy indicator stays in front until the video can play.
     QWidget* picture = player->pictureView();
+    m_picture = picture;
     m_centre->addWidget(picture);
     co_await player->initialise();
-    if (!self || m_closing)
+    if (!self || m_closing || m_player.get() != player)
         co_return;
     m_centre->setCurrentWidget(picture);
-    player->play();
-    setState(State::playing);
+    if (m_wantPlay) {
+        player->play();
+        setState(State::playing);
+    } else {
+        setState(State::paused);
+    }
+}
+
+void VideoPreviewPage::onEnded() {
+    if (m_state == State::playing || m_state == State::paused)
+        setState(State::ended); // the last picture stays; play starts again
 }
 
 QString VideoPreviewPage::errorText() const {
@@ -151,8 +189,17 @@ QString VideoPreviewPage::errorText() const {
 }
 
 void VideoPreviewPage::togglePlay() {
-    if (!m_player || m_state == State::starting || m_state == State::failed)
+    if (m_closing)
         return;
+    if (m_state == State::starting) {
+        m_wantPlay = !m_wantPlay;
+        return;
+    }
+    if (m_state == State::ended || m_state == State::failed || !m_player) {
+        m_wantPlay = true;
+        begin();
+        return;
+    }
     if (m_player->isPlaying()) {
         m_player->pause();
         setState(State::paused);

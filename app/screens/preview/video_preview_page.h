@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/covering_page.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QWidget>
 #include <memory>
 
 class QLabel;
@@ -16,12 +17,14 @@ class VideoPlayerFactory;
 
 // Plays one finished video over the whole window: a black page 28 px from the window's edges,
 // the picture in the middle and a bar with the title, play/pause and close along the bottom.
-// A click outside the page or Escape closes it, Space plays or pauses. Closing releases the
+// A click outside the page or Escape closes it, Space plays or pauses; the keyboard stays on the
+// page. Play/pause pressed while the video starts is kept for when it can play; pressed after
+// the end (or a failure) it starts the video again from the beginning. Closing releases the
 // player, also while it is still starting.
-class VideoPreviewPage : public QWidget {
+class VideoPreviewPage : public CoveringPage {
     Q_OBJECT
 public:
-    enum class State { starting, playing, paused, failed };
+    enum class State { starting, playing, paused, ended, failed };
 
     // Covers `window`; shown at once.
     VideoPreviewPage(VideoPlayerFactory* players, QString videoAddress, QString title, QString cookie,
@@ -45,12 +48,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<> start(VideoPlayerFactory* players, QString address, QString cookie);
+    void begin();
+    QCoro::Task<> start();
+    void onEnded();
     QRect pageRect() const;
     void setState(State state);
 
+    VideoPlayerFactory* m_players;
+    QString m_address;
+    QString m_cookie;
     std::unique_ptr<VideoPlayer> m_player;
+    QPointer<QWidget> m_picture;
     State m_state = State::starting;
+    bool m_wantPlay = true; // what play/pause asked for while the video was starting
     QWidget* m_page = nullptr;
     QStackedLayout* m_centre = nullptr;
     QLabel* m_error = nullptr;

@@ -63,7 +63,7 @@ QWidget* PricingTab::contentFor(const Json& answer) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(
-        plainLabel(QStringLiteral("1 credit = 1.000đ"), themeFont(16, QFont::ExtraBold), header));
+        plainLabel(QStringLiteral("1 credit = 1.000đ"), themeFont(16.5, QFont::ExtraBold), header));
     auto* promotion = plainLabel(promotionLine(pricing), themeFont(13), header);
     promotion->setObjectName(QStringLiteral("promotionLine"));
     setTextColor(promotion, colors::secondaryText);
@@ -86,9 +86,10 @@ QWidget* PricingTab::contentFor(const Json& answer) {
         QWidget* tiers =
             card(QStringLiteral("Cloud theo tổng nạp"), QStringLiteral("tiersCard"), &rows, page);
         auto* list = new LazyGrid(10, tiers);
+        list->setFocusPolicy(Qt::NoFocus); // lines to read, nothing to press
         list->setAccessibleName(QStringLiteral("Cloud theo tổng nạp"));
         list->setItems(std::move(pricing.tiers), [](const PricingTier& tier) {
-            auto* text = plainLabel(tierLine(tier), themeFont(14), nullptr);
+            auto* text = plainLabel(tierLine(tier), themeFont(13.5), nullptr);
             text->setObjectName(QStringLiteral("tierLine"));
             return text;
         });

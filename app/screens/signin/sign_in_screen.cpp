@@ -17,6 +17,7 @@
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QEasingCurve>
 #include <QLabel>
@@ -97,7 +98,7 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     m_spinner->hide();
     connect(m_submit, &QPushButton::clicked, this, &SignInScreen::submit);
     formRows->addWidget(m_submit);
-    m_error = plainLabel(QString(), themeFont(13), form);
+    m_error = plainLabel(QString(), themeFont(12.5), form);
     m_error->setObjectName(QStringLiteral("signInError"));
     setTextColor(m_error, colors::error);
     m_error->hide();
@@ -181,16 +182,23 @@ void SignInScreen::startAnimations() {
         sequence->addAnimation(rise);
         sequence->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    // The logo breathes for as long as the screen is shown.
-    auto* breath = new QVariantAnimation(this);
-    breath->setKeyValueAt(0.0, 1.0);
-    breath->setKeyValueAt(0.5, 1.05);
-    breath->setKeyValueAt(1.0, 1.0);
-    breath->setDuration(2 * breathMs);
-    breath->setEasingCurve(QEasingCurve::InOutSine);
+    // The logo breathes for as long as the screen is shown: out and back, each way eased in and
+    // out on its own, so that it comes to rest at either end.
+    auto* breath = new QSequentialAnimationGroup(this);
+    breath->setObjectName(QStringLiteral("logoBreath"));
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    for (const auto& [from, to] : {std::pair{1.0, 1.05}, std::pair{1.05, 1.0}}) {
+        auto* way = new QVariantAnimation(breath);
+        way->setStartValue(from);
+        way->setEndValue(to);
+        way->setDuration(breathMs);
+        way->setEasingCurve(easeInOut);
+        connect(way, &QVariantAnimation::valueChanged, m_logo,
+                [this](const QVariant& value) { m_logo->setScale(value.toReal()); });
+        breath->addAnimation(way);
+    }
     breath->setLoopCount(-1);
-    connect(breath, &QVariantAnimation::valueChanged, m_logo,
-            [this](const QVariant& value) { m_logo->setScale(value.toReal()); });
     breath->start();
 }
 
@@ -289,15 +297,20 @@ QCoro::Task<> SignInScreen::complete(QString cookie) {
 
 void SignInScreen::setBusy(bool busy) {
     m_busy = busy;
+    // The sign-in button stays in its colour while busy (the white indicator on it must show) and
+    // does nothing then; it holds the focus, which would otherwise jump out of the form when the
+    // field is disabled.
+    const QWidget* focused = QApplication::focusWidget();
+    if (busy && (focused == m_password || focused == m_google))
+        m_submit->setFocus(Qt::OtherFocusReason);
     m_password->setEnabled(!busy);
-    m_submit->setEnabled(!busy);
     m_google->setEnabled(!busy);
     m_submit->setText(busy ? QString() : QStringLiteral("Đăng nhập"));
     m_spinner->move((m_submit->width() - m_spinner->width()) / 2,
                     (m_submit->height() - m_spinner->height()) / 2);
     m_spinner->setVisible(busy);
     m_submit->setAccessibleName(busy ? QStringLiteral("Đang đăng nhập…") : QStringLiteral("Đăng nhập"));
-    // Disabling the field moved the focus away: give it back for the next try.
+    // Back to the field for the next try.
     if (!busy && isVisible())
         m_password->setFocus();
 }

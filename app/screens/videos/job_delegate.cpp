@@ -121,6 +121,12 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             const QColor colour = action == Action::watch ? colors::accent : colors::secondaryText;
             painter->drawPixmap(button.center().x() - 11, button.center().y() - 11,
                                 iconPixmap(icon, colour, 22));
+            if (focused && action == m_focusedAction) {
+                QPainterPath ring;
+                ring.addRoundedRect(QRectF(button).adjusted(1, 1, -1, -1), 10, 10);
+                painter->setPen(QPen(colors::accent, 2));
+                painter->drawPath(ring);
+            }
         }
     }
     painter->restore();

@@ -25,6 +25,8 @@ public:
 
     // The turning arc's angle, advanced by the list while jobs are in progress.
     void setSpinnerAngle(int degrees) { m_angle = degrees; }
+    // The action the keyboard is on in the focused row; its button is marked there.
+    void setFocusedAction(Action action) { m_focusedAction = action; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -40,6 +42,7 @@ signals:
 
 private:
     int m_angle = 0;
+    Action m_focusedAction = Action::watch;
 };
 
 } // namespace quilvo

@@ -8,6 +8,7 @@
 #include "screens/preview/video_preview_page.h"
 #include "screens/videos/job_delegate.h"
 #include "screens/videos/job_list_model.h"
+#include "screens/videos/job_list_view.h"
 #include "service/api_client.h"
 #include "service/connectivity_monitor.h"
 #include "service/observe_load.h"
@@ -84,11 +85,11 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
     m_model = new JobListModel(this);
     m_filter = new JobFilterModel(m_model, this);
     m_delegate = new JobDelegate(this);
-    m_list = new QListView(m_listPage);
+    auto* list = new JobListView(m_delegate, m_listPage);
+    m_list = list;
     m_list->setObjectName(QStringLiteral("videosList"));
     m_list->setAccessibleName(QStringLiteral("Danh sách video"));
     m_list->setModel(m_filter);
-    m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -101,29 +102,34 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
         showMenu(m_list->indexAt(pos), m_list->viewport()->mapToGlobal(pos));
     });
     connect(m_delegate, &JobDelegate::rowActivated, this, [this](const QModelIndex& index) {
-        if (const JobRecord* job = jobAt(index))
+        if (const JobRecord* job = jobAt(index)) {
+            m_list->setCurrentIndex(index);
             watch(*job);
+        }
     });
-    connect(m_delegate, &JobDelegate::actionTriggered, this,
-            [this](const QModelIndex& index, JobDelegate::Action action) {
-                const JobRecord* job = jobAt(index);
-                if (!job)
-                    return;
-                if (action == JobDelegate::Action::watch)
-                    watch(*job);
-                else if (action == JobDelegate::Action::save)
-                    save(*job);
-                else
-                    share(*job);
-            });
+    // From the mouse, the keyboard and assistive technology alike.
+    auto act = [this](const QModelIndex& index, JobDelegate::Action action) {
+        const JobRecord* job = jobAt(index);
+        if (!job)
+            return;
+        m_list->setCurrentIndex(index);
+        if (action == JobDelegate::Action::watch)
+            watch(*job);
+        else if (action == JobDelegate::Action::save)
+            save(*job);
+        else
+            share(*job);
+    };
+    connect(m_delegate, &JobDelegate::actionTriggered, this, act);
+    connect(list, &JobListView::actionRequested, this, act);
     column->addWidget(m_list, 1);
     m_noMatch = new QLabel(QStringLiteral("Không khớp kết quả nào."), m_listPage);
     m_noMatch->setObjectName(QStringLiteral("videosNoMatch"));
     setTextColor(m_noMatch, colors::secondaryText);
     m_noMatch->hide();
     column->addWidget(m_noMatch, 1, Qt::AlignHCenter | Qt::AlignTop);
-    auto* pull = new PullToRefresh(m_list);
-    connect(pull, &PullToRefresh::pulled, this, &VideosTab::reload);
+    m_pull = new PullToRefresh(m_list);
+    connect(m_pull, &PullToRefresh::pulled, this, &VideosTab::reload);
     m_stack->addWidget(m_listPage);
 
     m_backoff = new RetryBackoff([this] { load(); }, m_timings.retrySchedule, this);
@@ -140,6 +146,9 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
 }
 
 VideosTab::~VideosTab() {
+    // The preview goes with the tab that opened it.
+    if (m_preview)
+        m_preview->closePage();
     m_refresh.stop();
     m_backoff->cancel();
 }
@@ -253,6 +262,8 @@ void VideosTab::showError(const QString& text) {
 
 void VideosTab::setView(View view) {
     m_view = view;
+    if (view != View::busy && m_pull)
+        m_pull->loadEnded();
     QWidget* page = view == View::busy    ? m_busyPage
                     : view == View::error ? m_errorPage
                     : view == View::empty ? m_emptyPage
@@ -286,7 +297,9 @@ void VideosTab::watch(const JobRecord& job) {
     if (m_preview)
         return;
     m_preview = new VideoPreviewPage(m_platform.videoPlayers, videoAddress(m_baseUrl, job.id), job.title(),
-                                     m_cookie.value_or(QString()), window());
+                                     m_cookie.value_or(QString()), themeRoot(this));
+    // Closed, the keyboard is back on the list, at the row it was opened from.
+    m_preview->returnFocusTo(m_list);
 }
 
 void VideosTab::save(const JobRecord& job) {
@@ -405,12 +418,7 @@ bool VideosTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_list->currentIndex();
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (const JobRecord* job = jobAt(current); job && job->done()) {
-                watch(*job);
-                return true;
-            }
-        } else if (key->key() == Qt::Key_Menu && current.isValid()) {
+        if (key->key() == Qt::Key_Menu && current.isValid()) {
             const QRect row = m_list->visualRect(current);
             showMenu(current, m_list->viewport()->mapToGlobal(row.center()));
             return true;

@@ -22,6 +22,7 @@ class ConnectivityMonitor;
 class JobDelegate;
 class JobFilterModel;
 class JobListModel;
+class PullToRefresh;
 class RetryBackoff;
 class VideoPreviewPage;
 
@@ -96,6 +97,7 @@ private:
     JobListModel* m_model = nullptr;
     JobFilterModel* m_filter = nullptr;
     JobDelegate* m_delegate = nullptr;
+    PullToRefresh* m_pull = nullptr;
     QPointer<VideoPreviewPage> m_preview;
 };
 

@@ -1,0 +1,88 @@
+#include "screens/videos/job_list_view.h"
+
+#include "screens/videos/job_list_model.h"
+#include "screens/videos/job_row_accessible.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+
+namespace quilvo {
+
+JobListView::JobListView(JobDelegate* delegate, QWidget* parent)
+    : QListView(parent)
+    , m_delegate(delegate) {
+    installJobListAccessibility();
+    setItemDelegate(delegate);
+}
+
+JobListView::~JobListView() {
+    forgetRows();
+}
+
+void JobListView::setModel(QAbstractItemModel* model) {
+    forgetRows();
+    QListView::setModel(model);
+    // Rows are told by number: any change of the rows makes the numbers stale.
+    connect(model, &QAbstractItemModel::modelReset, this, &JobListView::forgetRows);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &JobListView::forgetRows);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &JobListView::forgetRows);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &JobListView::forgetRows);
+}
+
+void JobListView::forgetRows() {
+    for (const QAccessible::Id id : std::as_const(m_rows))
+        QAccessible::deleteAccessibleInterface(id);
+    m_rows.clear();
+}
+
+QAccessibleInterface* JobListView::rowInterface(int row) const {
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return nullptr;
+    if (const auto known = m_rows.constFind(row); known != m_rows.constEnd())
+        return QAccessible::accessibleInterface(*known);
+    auto* made = new JobRowAccessible(const_cast<JobListView*>(this), row);
+    m_rows.insert(row, QAccessible::registerAccessibleInterface(made));
+    return made;
+}
+
+int JobListView::rowOf(const QAccessibleInterface* row) const {
+    for (auto it = m_rows.constBegin(); it != m_rows.constEnd(); ++it)
+        if (QAccessible::accessibleInterface(it.value()) == row)
+            return it.key();
+    return -1;
+}
+
+void JobListView::setFocusedAction(JobDelegate::Action action) {
+    m_focusedAction = action;
+    m_delegate->setFocusedAction(action);
+    viewport()->update();
+}
+
+void JobListView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    const bool done = current.isValid() && current.data(JobListModel::DoneRole).toBool();
+    const int action = int(m_focusedAction);
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (done) {
+            const int step = event->key() == Qt::Key_Right ? 1 : -1;
+            setFocusedAction(JobDelegate::Action(std::clamp(action + step, 0, 2)));
+        }
+        return; // a list has nothing to the side
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (done)
+            emit actionRequested(current, m_focusedAction);
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+} // namespace quilvo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "screens/videos/job_delegate.h"
+
+#include <QAccessible>
+#include <QHash>
+#include <QListView>
+
+namespace quilvo {
+
+// The list of jobs. From the keyboard: Up and Down choose the job, Left and Right choose one of a
+// finished job's three actions (marked on its row), Enter or Space presses it. To assistive
+// technology each row is a list item named by its title, with the three actions as its own.
+class JobListView : public QListView {
+    Q_OBJECT
+public:
+    explicit JobListView(JobDelegate* delegate, QWidget* parent = nullptr);
+    ~JobListView() override;
+
+    JobDelegate::Action focusedAction() const { return m_focusedAction; }
+    // What a screen reader sees of `row` (owned by the accessibility registry); null past the end.
+    QAccessibleInterface* rowInterface(int row) const;
+    int rowOf(const QAccessibleInterface* row) const;
+
+    void setModel(QAbstractItemModel* model) override;
+
+signals:
+    void actionRequested(const QModelIndex& index, JobDelegate::Action action);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void forgetRows();
+    void setFocusedAction(JobDelegate::Action action);
+
+    JobDelegate* m_delegate;
+    JobDelegate::Action m_focusedAction = JobDelegate::Action::watch;
+    mutable QHash<int, QAccessible::Id> m_rows;
+};
+
+} // namespace quilvo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace quilvo {
+
+// A page laid over the whole of what it covers (a pushed page, the video preview). While it is
+// shown, Tab and Shift+Tab go round its own controls only, so nothing behind it can be reached
+// or pressed from the keyboard; once it is hidden, the focus goes back to where it was when the
+// page was made (or to the widget given to returnFocusTo).
+class CoveringPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CoveringPage(QWidget* parent);
+
+    void returnFocusTo(QWidget* widget) { m_returnFocus = widget; }
+    // Hides the page (the focus goes back) and deletes it later.
+    void dismiss();
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointer<QWidget> m_returnFocus;
+};
+
+// The widget whose controls Tab goes round for `widget`: the covering page it is on, else its window.
+QWidget* focusScope(const QWidget* widget);
+
+// The Tab stop after (or before) `from` among the controls inside `scope`, going round; controls
+// inside `passOver` (and it) are left out. Null when there is none.
+QWidget* tabNeighbour(const QWidget* from, bool next, const QWidget* scope,
+                      const QWidget* passOver = nullptr);
+
+} // namespace quilvo

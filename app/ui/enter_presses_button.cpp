@@ -1,0 +1,23 @@
+#include "ui/enter_presses_button.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+namespace quilvo {
+
+bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || !button->hasFocus() || !button->isEnabled())
+        return false;
+    if (!key->isAutoRepeat()) // held down, it presses once
+        button->click();
+    return true;
+}
+
+} // namespace quilvo
