@@ -190,9 +190,9 @@ private slots:
         m_window = std::make_unique<QWidget>();
         applyTheme(m_window.get());
         auto* layout = new QVBoxLayout(m_window.get());
-        auto* screen = new SignInScreen(settings, m_app->context.timings, nullptr, m_demo->baseUrl(),
-                                        QStringLiteral("https://quilvo.example"), [](const QString&) {}, [] {},
-                                        m_window.get());
+        auto* screen = new SignInScreen(
+            settings, m_app->context.timings, nullptr, m_demo->baseUrl(),
+            QStringLiteral("https://quilvo.example"), [](const QString&) {}, [] {}, m_window.get());
         layout->addWidget(screen);
         m_window->resize(1180, 760);
         m_window->show();

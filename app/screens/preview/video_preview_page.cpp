@@ -121,8 +121,7 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
 
 void VideoPreviewPage::begin() {
     // A new player, from the beginning of the video: the stream of the last one has been read.
-    delete m_picture;
-    m_player.reset();
+    releasePlayer();
     m_centre->setCurrentIndex(0);
     setState(State::starting);
     runDetached(start(), lcScreens(), [self = QPointer<VideoPreviewPage>(this)](const QString& text) {
@@ -133,10 +132,8 @@ void VideoPreviewPage::begin() {
         // Its connection and buffers go now, not when the page closes; later, as the failure may
         // be reported from inside the player.
         QTimer::singleShot(0, self, [self, failed = self->m_player.get()] {
-            if (self && self->m_player.get() == failed) {
-                delete self->m_picture;
-                self->m_player.reset();
-            }
+            if (self && self->m_player.get() == failed)
+                self->releasePlayer();
         });
     });
 }
@@ -177,6 +174,11 @@ QCoro::Task<> VideoPreviewPage::start() {
     } else {
         setState(State::paused);
     }
+}
+
+void VideoPreviewPage::releasePlayer() {
+    delete m_picture; // drawn from the player's frames
+    m_player.reset();
 }
 
 void VideoPreviewPage::onEnded() {

@@ -51,6 +51,7 @@ private:
     void begin();
     QCoro::Task<> start();
     void onEnded();
+    void releasePlayer();
     QRect pageRect() const;
     void setState(State state);
 

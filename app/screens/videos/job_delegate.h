@@ -27,6 +27,7 @@ public:
     void setSpinnerAngle(int degrees) { m_angle = degrees; }
     // The action the keyboard is on in the focused row; its button is marked there.
     void setFocusedAction(Action action) { m_focusedAction = action; }
+    Action focusedAction() const { return m_focusedAction; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -53,7 +53,6 @@ int JobListView::rowOf(const QAccessibleInterface* row) const {
 }
 
 void JobListView::setFocusedAction(JobDelegate::Action action) {
-    m_focusedAction = action;
     m_delegate->setFocusedAction(action);
     viewport()->update();
 }
@@ -61,7 +60,7 @@ void JobListView::setFocusedAction(JobDelegate::Action action) {
 void JobListView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     const bool done = current.isValid() && current.data(JobListModel::DoneRole).toBool();
-    const int action = int(m_focusedAction);
+    const JobDelegate::Action action = m_delegate->focusedAction();
     if (event->modifiers() & ~Qt::KeypadModifier) {
         QListView::keyPressEvent(event);
         return;
@@ -71,14 +70,14 @@ void JobListView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right:
         if (done) {
             const int step = event->key() == Qt::Key_Right ? 1 : -1;
-            setFocusedAction(JobDelegate::Action(std::clamp(action + step, 0, 2)));
+            setFocusedAction(JobDelegate::Action(std::clamp(int(action) + step, 0, 2)));
         }
         return; // a list has nothing to the side
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (done)
-            emit actionRequested(current, m_focusedAction);
+            emit actionRequested(current, action);
         return;
     default:
         QListView::keyPressEvent(event);

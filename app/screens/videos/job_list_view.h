@@ -17,7 +17,6 @@ public:
     explicit JobListView(JobDelegate* delegate, QWidget* parent = nullptr);
     ~JobListView() override;
 
-    JobDelegate::Action focusedAction() const { return m_focusedAction; }
     // What a screen reader sees of `row` (owned by the accessibility registry); null past the end.
     QAccessibleInterface* rowInterface(int row) const;
     int rowOf(const QAccessibleInterface* row) const;
@@ -34,8 +33,7 @@ private:
     void forgetRows();
     void setFocusedAction(JobDelegate::Action action);
 
-    JobDelegate* m_delegate;
-    JobDelegate::Action m_focusedAction = JobDelegate::Action::watch;
+    JobDelegate* m_delegate; // draws the rows, and knows which action the keyboard is on
     mutable QHash<int, QAccessible::Id> m_rows;
 };
 
