@@ -11,6 +11,7 @@
 #include "shell/navigation_rail.h"
 #include "ui/app_logo.h"
 #include "ui/empty_state.h"
+#include "ui/exact_text.h"
 #include "ui/theme.h"
 
 #include <QFrame>
@@ -68,8 +69,7 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
     header->setFixedHeight(56);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(24, 0, 24, 0);
-    m_title = new QLabel(header);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = new ExactLabel(QString(), header);
     m_title->setObjectName(QStringLiteral("headerTitle"));
     m_title->setFont(themeFont(16.5, QFont::ExtraBold));
     headerLayout->addWidget(m_title);

@@ -1,5 +1,7 @@
 #include "ui/elided_text.h"
 
+#include "ui/exact_text.h"
+
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -26,21 +28,24 @@ QStringList ElidedText::linesFor(int width) const {
     QStringList lines;
     if (width <= 0 || m_text.isEmpty())
         return lines;
-    const QFontMetricsF metrics(font());
+    // Laid out with the font it is drawn with (see paintEvent), at that font's scale.
+    const ExactFont exact = exactFont(font());
+    const qreal room = width / exact.scale;
+    const QFontMetricsF metrics(exact.font);
     // Line feeds end lines; the layout knows them as line separators.
     QString text = m_text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font());
+    QTextLayout layout(text, exact.font);
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(width);
+        line.setLineWidth(room);
         if (lines.size() == m_maxLines - 1) {
             // The last line takes the rest of the text, cut to fit.
             const QString rest = text.mid(line.textStart()).simplified();
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            lines.append(metrics.elidedText(rest, Qt::ElideRight, room));
             break;
         }
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
@@ -53,9 +58,13 @@ QStringList ElidedText::visibleLines() const {
     return linesFor(width());
 }
 
+qreal ElidedText::lineStep() const {
+    const ExactFont exact = exactFont(font());
+    return QFontMetricsF(exact.font).height() * exact.scale * m_lineHeight;
+}
+
 int ElidedText::heightForWidth(int width) const {
-    const qreal step = QFontMetricsF(font()).height() * m_lineHeight;
-    return int(std::ceil(step * std::max<qsizetype>(1, linesFor(width).size())));
+    return int(std::ceil(lineStep() * std::max<qsizetype>(1, linesFor(width).size())));
 }
 
 QSize ElidedText::sizeHint() const {
@@ -63,20 +72,26 @@ QSize ElidedText::sizeHint() const {
 }
 
 QSize ElidedText::minimumSizeHint() const {
-    return {40, int(std::ceil(QFontMetricsF(font()).height() * m_lineHeight))};
+    return {40, int(std::ceil(lineStep()))};
 }
 
 void ElidedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetricsF metrics(font());
-    const qreal step = metrics.height() * m_lineHeight;
+    const ExactFont exact = exactFont(font());
+    painter.setFont(exact.font);
+    painter.scale(exact.scale, exact.scale);
+    // From here on in the scaled font's units.
+    const QFontMetricsF metrics(exact.font);
+    const qreal step = lineStep() / exact.scale;
+    const qreal bottom = (height() + 0.5) / exact.scale;
+    const qreal room = width() / exact.scale;
     qreal top = (step - metrics.height()) / 2;
     for (const QString& line : visibleLines()) {
-        if (top + metrics.height() > height() + 0.5)
+        if (top + metrics.height() > bottom)
             break; // no room for another whole line
         const qreal left =
-            m_alignment & Qt::AlignHCenter ? (width() - metrics.horizontalAdvance(line)) / 2 : 0.0;
+            m_alignment & Qt::AlignHCenter ? (room - metrics.horizontalAdvance(line)) / 2 : 0.0;
         painter.drawText(QPointF(left, top + metrics.ascent()), line);
         top += step;
     }

@@ -4,8 +4,9 @@
 
 namespace quilvo {
 
-// Plain text wrapped over at most `maxLines` lines, the last one cut with an ellipsis when the
-// text is longer. The line height is `lineHeight` times the font's.
+// Plain text, drawn at its font's exact size (half pixels too), wrapped over at most `maxLines`
+// lines, the last one cut with an ellipsis when the text is longer. The line height is
+// `lineHeight` times the font's.
 class ElidedText : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ protected:
 
 private:
     QStringList linesFor(int width) const;
+    // One line's height: the font's at its exact size, times the line height.
+    qreal lineStep() const;
 
     QString m_text;
     int m_maxLines;

@@ -1,6 +1,7 @@
 #include "ui/page_parts.h"
 
 #include "ui/elided_text.h"
+#include "ui/exact_text.h"
 #include "ui/icons.h"
 #include "ui/panel.h"
 #include "ui/theme.h"
@@ -19,8 +20,7 @@ constexpr int maxErrorLines = 12;
 } // namespace
 
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new ExactLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
     return label;

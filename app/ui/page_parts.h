@@ -11,7 +11,7 @@ class QWidget;
 
 namespace quilvo {
 
-// A label that shows its text as it is (never as markup), wrapped.
+// A label that shows its text as it is (never as markup), wrapped, at its font's exact size.
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent);
 
 // A page that scrolls: a column with `margin` around it and `spacing` between its blocks, on the

@@ -6,8 +6,10 @@
 #include "test_context.h"
 #include "text_sizes.h"
 #include "ui/elided_text.h"
+#include "ui/exact_text.h"
 #include "ui/lazy_grid.h"
 #include "ui/message_bar.h"
+#include "ui/selectable_text.h"
 #include "ui/theme.h"
 
 #include <QAccessible>
@@ -152,14 +154,18 @@ private slots:
                                        [](const auto& request) { return request.method == "POST"; });
         QCOMPARE(post->body, body);
         QCOMPARE(page->newKey(), QStringLiteral("qv_live_SECRET"));
-        QCOMPARE(labels(page, "newKeyText"), QStringList{"qv_live_SECRET"});
+        QTRY_VERIFY(page->findChild<SelectableText*>(QStringLiteral("newKeyText"))->isVisibleTo(page));
         // Read out by a screen reader, and selectable from the keyboard.
-        auto* keyText = page->findChild<QLabel*>(QStringLiteral("newKeyText"));
+        auto* keyText = page->findChild<SelectableText*>(QStringLiteral("newKeyText"));
         QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(keyText);
         QCOMPARE(readable->text(QAccessible::Name), QStringLiteral("qv_live_SECRET"));
         QCOMPARE(readable->text(QAccessible::Description), QStringLiteral("Key mới"));
-        QVERIFY(keyText->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QCOMPARE(readable->role(), QAccessible::StaticText);
+        QCOMPARE(keyText->text(), QStringLiteral("qv_live_SECRET"));
         QVERIFY(keyText->focusPolicy() & Qt::TabFocus);
+        keyText->setFocus();
+        QTest::keyClick(keyText, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(keyText->selectedText(), QStringLiteral("qv_live_SECRET"));
         QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("keyName"))->text(), QString());
         QCOMPARE(page->rateLimit(), 60);
         QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("rateLimit"))->currentText(),
@@ -198,9 +204,11 @@ private slots:
         ApiKeysPage* page = openPage();
         auto* footnote = page->findChild<ElidedText*>(QStringLiteral("keysFootnote"));
         QCOMPARE(quilvo::test::fontPixels(footnote->font()), 12.5);
-        // Line height 1.5: one line of it is half again as tall as the font.
+        // Line height 1.5: one line of it is half again as tall as the font at its exact size.
+        const ExactFont exact = exactFont(footnote->font());
+        QCOMPARE(exact.scale, 0.5);
         QCOMPARE(footnote->heightForWidth(5000),
-                 int(std::ceil(1.5 * QFontMetricsF(footnote->font()).height())));
+                 int(std::ceil(1.5 * QFontMetricsF(exact.font).height() * exact.scale)));
     }
 
     void createFailureKeepsTheForm() {

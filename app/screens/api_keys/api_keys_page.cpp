@@ -14,6 +14,7 @@
 #include "ui/page_parts.h"
 #include "ui/panel.h"
 #include "ui/pull_to_refresh.h"
+#include "ui/selectable_text.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
@@ -97,21 +98,14 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
                                       themeFont(14, QFont::Bold), newKeyInner),
                            1);
     newKeyColumn->addLayout(newKeyTitle);
-    m_newKeyText = new QLabel(newKeyInner);
+    // Tab reaches the key, to select and copy it from the keyboard.
+    m_newKeyText = new SelectableText(newKeyInner);
     m_newKeyText->setObjectName(QStringLiteral("newKeyText"));
-    m_newKeyText->setTextFormat(Qt::PlainText);
-    m_newKeyText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_newKeyText->setFocusPolicy(Qt::StrongFocus); // Tab reaches it, to select it from the keyboard
-    m_newKeyText->setWordWrap(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFontPixels(mono, 12.5);
     m_newKeyText->setFont(mono);
     // Named by the key itself, so a screen reader reads it; what it is, is its description.
     m_newKeyText->setAccessibleDescription(QStringLiteral("Key mới"));
-    m_newKeyText->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 10px; }"
-                       "QLabel:focus { border: 2px solid %3; padding: 9px; }")
-            .arg(colors::hoverGrey.name(), colors::border.name(), colors::focusRing.name()));
     newKeyColumn->addWidget(m_newKeyText);
     auto* copy = new QPushButton(themedIcon(QStringLiteral("content_copy"), Qt::white, 18),
                                  QStringLiteral("Copy key"), newKeyInner);

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace quilvo {
 
 class PullToRefresh;
+class SelectableText;
 class Spinner;
 
 // "API key cho dev": a full page over the home shell with a back control. Lists the user's keys,
@@ -70,7 +71,7 @@ private:
     QString m_newKey;
 
     QWidget* m_newKeyPanel = nullptr;
-    QLabel* m_newKeyText = nullptr;
+    SelectableText* m_newKeyText = nullptr;
     QLineEdit* m_name = nullptr;
     QComboBox* m_limit = nullptr;
     QPushButton* m_create = nullptr;

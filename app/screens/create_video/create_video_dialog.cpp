@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "screens/create_video/create_video_form.h"
 #include "service/api_client.h"
+#include "ui/exact_text.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
@@ -95,9 +96,8 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::op
     choices->addWidget(labelled(QStringLiteral("Chất lượng"), m_quality, content), 1);
     column->addLayout(choices);
 
-    m_error = new QLabel(content);
+    m_error = new ExactLabel(QString(), content);
     m_error->setObjectName(QStringLiteral("createError"));
-    m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setFont(themeFont(12.5));
     setTextColor(m_error, colors::error);

@@ -1,6 +1,7 @@
 #include "screens/models/model_card.h"
 
 #include "ui/elided_text.h"
+#include "ui/exact_text.h"
 #include "ui/flow_row.h"
 #include "ui/pill.h"
 #include "ui/theme.h"
@@ -20,9 +21,7 @@ namespace {
 constexpr qreal pausedOpacity = 0.55;
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return new ExactLabel(text, parent);
 }
 
 } // namespace
