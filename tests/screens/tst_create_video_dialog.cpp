@@ -155,6 +155,33 @@ private slots:
         QCOMPARE(finished.size(), 1);
     }
 
+    // Starting to create moves nothing: the button keeps its size and the old error its room.
+    void busyStartMovesNothing() {
+        FakeResponse late = FakeResponse::json(402, q("{'error':'Hết credit'}"));
+        late.delayMs = 300;
+        m_service->on("POST", "/api/dev/v1/create", late);
+        auto dialog = dialogFor(7);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QPushButton* create = button(*dialog, "createButton");
+        create->click(); // refused: the error shows
+        QVERIFY(!dialog->error().isEmpty());
+        QApplication::processEvents();
+        const QRect before = create->geometry();
+        const QSize size = dialog->size();
+        auto* photo = dialog->findChild<QLineEdit*>(QStringLiteral("photoUrl"));
+        const QPoint field = photo->mapTo(dialog.get(), QPoint());
+        fill(*dialog, QStringLiteral("https://x/anh.png"), QStringLiteral("https://x/mau.mp4"));
+        create->click();
+        QVERIFY(dialog->busy());
+        QCOMPARE(dialog->error(), QString()); // the old error is gone at once
+        QApplication::processEvents();
+        QCOMPARE(create->geometry(), before);
+        QCOMPARE(dialog->size(), size);
+        QCOMPARE(photo->mapTo(dialog.get(), QPoint()), field);
+        QTRY_COMPARE(dialog->error(), QStringLiteral("Hết credit"));
+        QCOMPARE(create->text(), QStringLiteral("Tạo video"));
+    }
+
     void escapeCloses() {
         auto dialog = dialogFor(7);
         QSignalSpy finished(dialog.get(), &QDialog::finished);

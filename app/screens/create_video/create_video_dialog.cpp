@@ -154,7 +154,9 @@ QCoro::Task<> CreateVideoDialog::submit() {
         co_return;
     }
     setBusy(true);
-    setError(QString());
+    // The old error goes; its room stays until the outcome, so nothing moves under the pointer.
+    m_error->setMinimumHeight(m_error->isVisible() ? m_error->height() : 0);
+    m_error->setText(QString());
     const QString photo = m_photo->text().trimmed();
     const QString video = m_video->text().trimmed();
     QPointer<CreateVideoDialog> self = this;
@@ -191,6 +193,7 @@ void CreateVideoDialog::setBusy(bool busy) {
 }
 
 void CreateVideoDialog::setError(const QString& text) {
+    m_error->setMinimumHeight(0);
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
 }
