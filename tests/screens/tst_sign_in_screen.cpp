@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSequentialAnimationGroup>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -142,15 +144,32 @@ private slots:
     }
 
     void noConnectionIsOneAttempt() {
-        const QString dead = QStringLiteral("http://127.0.0.1:1"); // nothing listens there
+        // A server that takes each connection and drops it at once: no status ever comes back.
+        QTcpServer dropping;
+        QVERIFY(dropping.listen(QHostAddress::LocalHost));
+        int attempts = 0;
+        connect(&dropping, &QTcpServer::newConnection, &dropping, [&] {
+            while (QTcpSocket* socket = dropping.nextPendingConnection()) {
+                ++attempts;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
         Timings timings = quilvo::test::shortTimings();
+        timings.signInRetry = std::chrono::milliseconds(50);
         auto* window = new QWidget;
         m_window.reset(window);
-        auto* screen = new SignInScreen(*m_settings, timings, &m_launcher, dead, QString(), {}, {}, window);
+        auto* screen = new SignInScreen(*m_settings, timings, &m_launcher,
+                                        QStringLiteral("http://127.0.0.1:%1").arg(dropping.serverPort()),
+                                        QString(), {}, {}, window);
         type(screen, QStringLiteral("pw"));
         screen->submit();
         QTRY_VERIFY(!screen->busy());
         QCOMPARE(screen->error(), QStringLiteral("Lỗi máy chủ: Không kết nối được tới máy chủ"));
+        QTest::qWait(300); // six retry delays: nothing more is tried
+        // One attempt: Qt's HTTP client itself sends a request once more when its connection
+        // drops before any answer, so one attempt is one or two connections, a second one three.
+        QVERIFY2(attempts >= 1 && attempts <= 2, qPrintable(QString::number(attempts)));
     }
 
     void aBadAnswerIsTriedThreeTimes() {

@@ -10,6 +10,7 @@
 #include "platform/save_file_dialog.h"
 #include "platform/video_player.h"
 #include "screens/preview/video_preview_page.h"
+#include "screens/videos/job_delegate.h"
 #include "screens/videos/job_list_model.h"
 #include "screens/videos/videos_tab.h"
 #include "service/connectivity_monitor.h"
@@ -586,6 +587,48 @@ private slots:
         QTRY_COMPARE(m_saveDialog.asked.size(), 2);
         row->actionInterface()->doAction(QStringLiteral("Xem trong app"));
         QVERIFY(tab->preview());
+    }
+
+    // Real clicks where the row's buttons are painted, and on the rows themselves.
+    void rowActionsWithTheMouse() {
+        m_fx->service.on("GET", "/api/jobs",
+                         FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'},"
+                                                   "{'id':8,'status':'processing'}]")));
+        m_fx->service.on("GET", "/api/jobs/7/share",
+                         FakeResponse::json(200, q("{'shareUrl':'https://q.vn/s/7'}")));
+        m_fx->service.on("GET", "/v/7", FakeResponse::text(200, "video", "video/mp4"));
+        m_fx->monitor.markOnline();
+        m_saveDialog.answer = std::nullopt;
+        VideosTab* tab = openTab();
+        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QListView* list = tab->list();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QRect done = list->visualRect(list->model()->index(0, 0));
+        const QRect making = list->visualRect(list->model()->index(1, 0));
+        auto click = [list](const QPoint& at) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        };
+
+        click(JobDelegate::actionRect(done, JobDelegate::Action::save).center());
+        QTRY_COMPARE(m_saveDialog.asked.size(), 1);
+        QVERIFY(!tab->preview());
+        click(JobDelegate::actionRect(done, JobDelegate::Action::share).center());
+        QTRY_COMPARE(m_clipboard.text, QStringLiteral("https://q.vn/s/7"));
+        QVERIFY(!tab->preview());
+        click(JobDelegate::actionRect(done, JobDelegate::Action::watch).center());
+        QVERIFY(tab->preview());
+        tab->preview()->closePage();
+        QTRY_VERIFY(!tab->preview());
+        // The row's body, left of its buttons: a finished job opens, one being made does not.
+        click(QPoint(done.left() + 40, done.center().y()));
+        QVERIFY(tab->preview());
+        tab->preview()->closePage();
+        QTRY_VERIFY(!tab->preview());
+        click(QPoint(making.left() + 40, making.center().y()));
+        click(JobDelegate::actionRect(making, JobDelegate::Action::save).center());
+        QTest::qWait(50);
+        QVERIFY(!tab->preview());
+        QCOMPARE(m_saveDialog.asked.size(), 1);
     }
 
     void previewKeepsTheKeyboardAndGoesWithItsTab() {

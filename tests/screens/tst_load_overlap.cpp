@@ -1,0 +1,110 @@
+// Two loads of one screen at once: a slow one, then a fast reload. Which answer the screen ends
+// up showing is its rule for overlapping loads: the tabs that show one answer keep the newer
+// load's (a late older answer is dropped); the lists keep the last answer to arrive.
+
+#include "fault_drill.h"
+#include "test_context.h"
+#include "ui/elided_text.h"
+
+#include <QAbstractItemView>
+#include <QAtomicInt>
+#include <QLabel>
+#include <QtTest>
+
+using namespace quilvo;
+using namespace quilvo::test;
+
+Q_DECLARE_METATYPE(quilvo::test::Screen)
+
+namespace {
+
+// Every text the screen shows: its labels, wrapped texts and list rows.
+QStringList shownTexts(QWidget* screen) {
+    QStringList texts;
+    for (QLabel* label : screen->findChildren<QLabel*>())
+        if (label->isVisibleTo(screen))
+            texts << label->text();
+    for (ElidedText* text : screen->findChildren<ElidedText*>())
+        if (text->isVisibleTo(screen))
+            texts << text->text();
+    for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(screen) || !view->model())
+            continue;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            texts << view->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    }
+    return texts;
+}
+
+bool shows(QWidget* screen, const QString& marker) {
+    return shownTexts(screen).join(QLatin1Char('\n')).contains(marker);
+}
+
+} // namespace
+
+class TestLoadOverlap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void slowLoadThenFastReload_data() {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("answer"); // %1 is the marker of the answer
+        QTest::addColumn<QString>("decides");   // which answer the screen keeps
+        QTest::newRow("models") << Screen::models << QByteArray("/api/models")
+                                << QByteArray(R"([{"id":1,"title":"%1","cost":3,"active":true}])")
+                                << "newer load";
+        QTest::newRow("pricing") << Screen::pricing << QByteArray("/api/pricing")
+                                 << QByteArray(R"({"packs":[{"credits":%1,"vnd":1000}],"tiers":[]})")
+                                 << "newer load";
+        QTest::newRow("account") << Screen::account << QByteArray("/api/me")
+                                 << QByteArray(R"({"name":"%1","email":"a@b.c","credits":1})")
+                                 << "newer load";
+        QTest::newRow("videos")
+            << Screen::videos << QByteArray("/api/jobs")
+            << QByteArray(
+                   R"([{"id":1,"status":"done","modelTitle":"%1","createdAt":"2026-12-15T19:33:33Z"}])")
+            << "last answer";
+        QTest::newRow("API keys") << Screen::apiKeys << QByteArray("/api/dev/v1/keys")
+                                  << QByteArray(R"({"keys":[{"id":"k","name":"%1","prefix":"qv_"}]})")
+                                  << "last answer";
+    }
+    void slowLoadThenFastReload() {
+        QFETCH(Screen, screen);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, decides);
+        // Markers that are numbers, so that the pricing answer stays valid JSON.
+        const QByteArray slow = "111";
+        const QByteArray fast = "222";
+        MonitorFixture fx;
+        auto calls = std::make_shared<QAtomicInt>(0);
+        fx.service.on("GET", path, [=](const RecordedRequest&) {
+            const bool first = calls->fetchAndAddRelaxed(1) == 0;
+            FakeResponse response = FakeResponse::json(
+                200, QString::fromUtf8(answer).arg(QString::fromLatin1(first ? slow : fast)).toUtf8());
+            response.delayMs = first ? 600 : 0;
+            return response;
+        });
+        Timings timings = shortTimings();
+        timings.exchange = std::chrono::seconds(5); // the slow answer is late, not lost
+        ScreenUnderTest s = openScreen(screen, fx, nullptr, timings);
+        QTRY_COMPARE(fx.service.count("GET", path), 1); // the slow load is on its way
+        s.reload();
+        QTRY_VERIFY(s.shown() && shows(s.widget.get(), QString::fromLatin1(fast)));
+        // Then the slow answer arrives.
+        QTRY_COMPARE_WITH_TIMEOUT(fx.service.openConnections(), 0, 5000);
+        QTest::qWait(100);
+        QVERIFY(s.shown());
+        const QString kept = QString::fromLatin1(decides == QLatin1String("newer load") ? fast : slow);
+        const QString dropped = QString::fromLatin1(decides == QLatin1String("newer load") ? slow : fast);
+        QTRY_VERIFY2(shows(s.widget.get(), kept),
+                     qPrintable(shownTexts(s.widget.get()).join(QLatin1Char('|'))));
+        QVERIFY2(!shows(s.widget.get(), dropped),
+                 qPrintable(shownTexts(s.widget.get()).join(QLatin1Char('|'))));
+        QCOMPARE(fx.service.count("GET", path), 2);
+    }
+};
+
+QTEST_MAIN(TestLoadOverlap)
+#include "tst_load_overlap.moc"
