@@ -116,11 +116,11 @@ QCoro::Task<bool> ApiClient::ping() const {
     co_return ok != value->end() && ok->is_boolean() && ok->get<bool>();
 }
 
-QCoro::Task<Json> ApiClient::fetchMe() const {
-    Json value = co_await getJson(QStringLiteral("/api/me"));
+QCoro::Task<ProfileRecord> ApiClient::fetchMe() const {
+    const Json value = co_await getJson(QStringLiteral("/api/me"));
     if (!value.is_object())
         throw ApiError(200, QStringLiteral("Phản hồi /api/me không hợp lệ"));
-    co_return std::move(value);
+    co_return ProfileRecord::fromJson(value);
 }
 
 QCoro::Task<Json> ApiClient::getJsonShaped(QString path, bool wantArray, QString badShapeMessage) const {
@@ -130,33 +130,42 @@ QCoro::Task<Json> ApiClient::getJsonShaped(QString path, bool wantArray, QString
     co_return std::move(value);
 }
 
-QCoro::Task<Json> ApiClient::fetchModels() const {
-    return getJsonShaped(QStringLiteral("/api/models"), true,
-                         QStringLiteral("Phản hồi /api/models không hợp lệ"));
+QCoro::Task<std::vector<ModelRecord>> ApiClient::fetchModels() const {
+    const Json value = co_await getJsonShaped(QStringLiteral("/api/models"), true,
+                                              QStringLiteral("Phản hồi /api/models không hợp lệ"));
+    co_return readModels(value);
 }
 
-QCoro::Task<Json> ApiClient::fetchPricing() const {
-    return getJsonShaped(QStringLiteral("/api/pricing"), false,
-                         QStringLiteral("Phản hồi /api/pricing không hợp lệ"));
+QCoro::Task<PricingRecord> ApiClient::fetchPricing() const {
+    const Json value = co_await getJsonShaped(QStringLiteral("/api/pricing"), false,
+                                              QStringLiteral("Phản hồi /api/pricing không hợp lệ"));
+    co_return PricingRecord::fromJson(value);
 }
 
-QCoro::Task<Json> ApiClient::fetchJobs() const {
-    return getJson(QStringLiteral("/api/jobs"));
+QCoro::Task<std::vector<JobRecord>> ApiClient::fetchJobs() const {
+    Json value = co_await getJson(QStringLiteral("/api/jobs"));
+    // Ten thousand jobs take a while to read: not on the UI thread.
+    co_return co_await QtConcurrent::run([](const Json& answer) { return readJobs(answer); },
+                                         std::move(value));
 }
 
-QCoro::Task<Json> ApiClient::fetchShareLink(QString jobId) const {
-    return getJson(QStringLiteral("/api/jobs/") + pathSegment(jobId) + QStringLiteral("/share"));
+QCoro::Task<QString> ApiClient::fetchShareLink(QString jobId) const {
+    const Json value =
+        co_await getJson(QStringLiteral("/api/jobs/") + pathSegment(jobId) + QStringLiteral("/share"));
+    co_return memberText(value, "shareUrl").value_or(QString());
 }
 
-QCoro::Task<Json> ApiClient::listKeys() const {
+QCoro::Task<std::vector<ApiKeyRecord>> ApiClient::listKeys() const {
     const QString badShape = QStringLiteral("Phản hồi /keys không hợp lệ");
     Json value = co_await getJsonShaped(QStringLiteral("/api/dev/v1/keys"), false, badShape);
     const auto keys = value.find("keys");
     if (keys == value.end() || keys->is_null())
-        co_return Json::array();
+        co_return std::vector<ApiKeyRecord>();
     if (!keys->is_array())
         throw ApiError(200, badShape);
-    co_return std::move(*keys); // not a copy: the answer may be tens of megabytes
+    // Not a copy, and not on the UI thread: the answer may be tens of megabytes.
+    co_return co_await QtConcurrent::run([](const Json& list) { return readEach<ApiKeyRecord>(list); },
+                                         std::move(*keys));
 }
 
 const QByteArray& ApiClient::acceptWriteAnswer(const HttpAnswer& answer) {
@@ -168,14 +177,14 @@ const QByteArray& ApiClient::acceptWriteAnswer(const HttpAnswer& answer) {
     return answer.body;
 }
 
-QCoro::Task<QString> ApiClient::createJob(QString imageUrl, QString videoUrl, qint64 modelId, Json quality,
-                                          Json seconds) const {
+QCoro::Task<QString> ApiClient::createJob(QString imageUrl, QString videoUrl, qint64 modelId, QString quality,
+                                          QString seconds) const {
     Json body = Json::object();
     body["modelId"] = modelId;
     body["imageUrl"] = toStd(imageUrl);
     body["videoUrl"] = toStd(videoUrl);
-    body["seconds"] = std::move(seconds);
-    body["quality"] = std::move(quality);
+    body["seconds"] = toStd(seconds);
+    body["quality"] = toStd(quality);
     body["ratio"] = "9:16";
     Headers headers = baseHeaders();
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
@@ -188,7 +197,7 @@ QCoro::Task<QString> ApiClient::createJob(QString imageUrl, QString videoUrl, qi
     co_return jobId->is_string() ? toQString(jobId->get<std::string>()) : toQString(jobId->dump());
 }
 
-QCoro::Task<Json> ApiClient::createKey(QString name, int perMinuteLimit) const {
+QCoro::Task<QString> ApiClient::createKey(QString name, int perMinuteLimit) const {
     Json body = Json::object();
     body["name"] = name.isEmpty() ? std::string("default") : toStd(name);
     if (perMinuteLimit != 60)
@@ -197,10 +206,10 @@ QCoro::Task<Json> ApiClient::createKey(QString name, int perMinuteLimit) const {
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     const HttpAnswer answer =
         co_await send("POST", QStringLiteral("/api/dev/v1/keys"), headers, compact(body), m_timings.exchange);
-    Json value = parseWriteBody(acceptWriteAnswer(answer));
+    const Json value = parseWriteBody(acceptWriteAnswer(answer));
     if (!value.is_object())
         throw ApiError(answer.status, QStringLiteral("Phản hồi không hợp lệ"));
-    co_return std::move(value);
+    co_return memberText(value, "key").value_or(QString());
 }
 
 QCoro::Task<> ApiClient::deleteKey(QString keyId) const {

@@ -3,13 +3,19 @@
 #include "core/json_fwd.h"
 #include "core/timings.h"
 #include "service/api_error.h"
+#include "service/api_key_record.h"
 #include "service/http_exchange.h"
+#include "service/job_record.h"
+#include "service/model_record.h"
+#include "service/pricing_record.h"
+#include "service/profile_record.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace quilvo {
 
@@ -38,17 +44,22 @@ public:
 
     QCoro::Task<Json> getJson(QString path) const;
     QCoro::Task<bool> ping() const;
-    QCoro::Task<Json> fetchMe() const;
 
-    QCoro::Task<Json> fetchModels() const;
-    QCoro::Task<Json> fetchPricing() const;
-    QCoro::Task<Json> fetchJobs() const;
-    QCoro::Task<Json> fetchShareLink(QString jobId) const;
-    QCoro::Task<Json> listKeys() const;
+    // The read operations give the answer as records, read tolerantly; lists that may be large
+    // are read on a worker thread.
+    QCoro::Task<ProfileRecord> fetchMe() const;
+    QCoro::Task<std::vector<ModelRecord>> fetchModels() const;
+    QCoro::Task<PricingRecord> fetchPricing() const;
+    QCoro::Task<std::vector<JobRecord>> fetchJobs() const;
+    // The link's text ("shareUrl"); empty when the answer has none.
+    QCoro::Task<QString> fetchShareLink(QString jobId) const;
+    QCoro::Task<std::vector<ApiKeyRecord>> listKeys() const;
 
-    QCoro::Task<QString> createJob(QString imageUrl, QString videoUrl, qint64 modelId, Json quality,
-                                   Json seconds) const;
-    QCoro::Task<Json> createKey(QString name, int perMinuteLimit) const;
+    // The new job's id as text. `quality` and `seconds` are sent as the texts they are.
+    QCoro::Task<QString> createJob(QString imageUrl, QString videoUrl, qint64 modelId, QString quality,
+                                   QString seconds) const;
+    // The new key's text ("key"); empty when the answer has none.
+    QCoro::Task<QString> createKey(QString name, int perMinuteLimit) const;
     QCoro::Task<> deleteKey(QString keyId) const;
     QCoro::Task<QString> signIn(QString password) const;
 

@@ -1,7 +1,6 @@
 #include "shell/startup_gate.h"
 
 #include "core/detached_task.h"
-#include "core/json.h"
 #include "core/logging.h"
 #include "screens/engine_setup/engine_setup_screen.h"
 #include "screens/signin/sign_in_screen.h"

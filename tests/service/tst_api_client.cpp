@@ -39,7 +39,31 @@ FakeResponse withCookies(const QList<QByteArray>& cookies, const QByteArray& bod
     return response;
 }
 
-// "code|message" for an ApiError, "plain|text" for another failure, the compact JSON for a value.
+// The records of an answer in short: what tells one answer from another.
+QString summary(const ProfileRecord& me) {
+    return QStringLiteral("me ") + me.email.value_or(QStringLiteral("-"));
+}
+QString summary(const PricingRecord& pricing) {
+    return QStringLiteral("packs %1, tiers %2").arg(pricing.packs.size()).arg(pricing.tiers.size());
+}
+QString summary(const ModelRecord& model) {
+    return model.id ? QString::number(*model.id) : QStringLiteral("-");
+}
+QString summary(const JobRecord& job) {
+    return job.id;
+}
+QString summary(const ApiKeyRecord& key) {
+    return key.id;
+}
+template <typename Record> QString summary(const std::vector<Record>& records) {
+    QStringList parts;
+    for (const Record& record : records)
+        parts << summary(record);
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// "code|message" for an ApiError, "plain|text" for another failure, the compact JSON, the text or
+// the records' summary for a value.
 template <typename T> QString describe(const Outcome<T>& outcome) {
     if (const auto error = outcome.template errorAs<ApiError>())
         return QStringLiteral("%1|%2").arg(error->code).arg(error->message);
@@ -49,8 +73,10 @@ template <typename T> QString describe(const Outcome<T>& outcome) {
         return toQString(outcome.value->dump());
     else if constexpr (std::is_same_v<T, QString>)
         return *outcome.value;
-    else
+    else if constexpr (std::is_void_v<T> || std::is_same_v<T, std::monostate>)
         return QStringLiteral("done");
+    else
+        return summary(*outcome.value);
 }
 
 } // namespace
@@ -136,7 +162,7 @@ private slots:
         FakeResponse near = FakeResponse::json(307, "");
         near.headers.append({QByteArray("Location"), QByteArray("/api/me2")});
         m_service->on("GET", "/api/jobs", near);
-        m_service->on("GET", "/api/me2", FakeResponse::json(200, "[7]"));
+        m_service->on("GET", "/api/me2", FakeResponse::json(200, q("[{'id':7}]")));
 
         // Across origins: the redirect's own status ends the exchange; nothing is sent elsewhere.
         QCOMPARE(describe(settle(client(QStringLiteral("abc.d.e")).fetchMe())),
@@ -144,7 +170,7 @@ private slots:
         QCOMPARE(elsewhere.requests().size(), 0);
         QCOMPARE(elsewhere.connectionCount(), 0);
         // Within the origin a redirect is followed, cookie and all.
-        QCOMPARE(describe(settle(client(QStringLiteral("abc.d.e")).fetchJobs())), "[7]");
+        QCOMPARE(describe(settle(client(QStringLiteral("abc.d.e")).fetchJobs())), "[7]"); // job 7
         QCOMPARE(m_service->requests().constLast().header("Cookie"), QByteArray("quilvo_auth=abc.d.e"));
     }
 
@@ -343,20 +369,20 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
         const QString badMe = "200|Phản hồi /api/me không hợp lệ";
-        QTest::newRow("me object") << QByteArray("/api/me") << q("{'email':'a@b.vn'}")
-                                   << qs("{'email':'a@b.vn'}");
+        QTest::newRow("me object") << QByteArray("/api/me") << q("{'email':'a@b.vn'}") << "me a@b.vn";
         QTest::newRow("me array") << QByteArray("/api/me") << QByteArray("[]") << badMe;
         QTest::newRow("me text") << QByteArray("/api/me") << QByteArray("\"x\"") << badMe;
-        QTest::newRow("models array") << QByteArray("/api/models") << q("[{'id':7}]") << qs("[{'id':7}]");
+        QTest::newRow("models array") << QByteArray("/api/models") << q("[{'id':7},{'id':'x'}]") << "[7,-]";
         QTest::newRow("models object")
             << QByteArray("/api/models") << q("{'models':[]}") << "200|Phản hồi /api/models không hợp lệ";
         QTest::newRow("pricing object")
-            << QByteArray("/api/pricing") << q("{'packs':[]}") << qs("{'packs':[]}");
+            << QByteArray("/api/pricing") << q("{'packs':[{}],'tiers':3}") << "packs 1, tiers 0";
         QTest::newRow("pricing array")
             << QByteArray("/api/pricing") << QByteArray("[]") << "200|Phản hồi /api/pricing không hợp lệ";
-        QTest::newRow("jobs anything") << QByteArray("/api/jobs") << q("{'jobs':1}") << qs("{'jobs':1}");
+        QTest::newRow("jobs anything") << QByteArray("/api/jobs") << q("{'jobs':1}") << "[]";
+        QTest::newRow("jobs array") << QByteArray("/api/jobs") << q("[{'id':'a'},{'id':2}]") << "[a,2]";
         QTest::newRow("keys array") << QByteArray("/api/dev/v1/keys") << q("{'keys':[{'id':'k1'}]}")
-                                    << qs("[{'id':'k1'}]");
+                                    << "[k1]";
         QTest::newRow("keys absent") << QByteArray("/api/dev/v1/keys") << QByteArray("{}") << "[]";
         QTest::newRow("keys null") << QByteArray("/api/dev/v1/keys") << q("{'keys':null}") << "[]";
         QTest::newRow("keys text") << QByteArray("/api/dev/v1/keys") << q("{'keys':'k1'}")
@@ -371,18 +397,18 @@ private slots:
         QFETCH(QString, expected);
         m_service->on("GET", path, FakeResponse::json(200, body));
         const ApiClient api = client(QStringLiteral("abc.d.e"));
-        Outcome<Json> outcome;
+        QString actual;
         if (path == "/api/me")
-            outcome = settle(api.fetchMe());
+            actual = describe(settle(api.fetchMe()));
         else if (path == "/api/models")
-            outcome = settle(api.fetchModels());
+            actual = describe(settle(api.fetchModels()));
         else if (path == "/api/pricing")
-            outcome = settle(api.fetchPricing());
+            actual = describe(settle(api.fetchPricing()));
         else if (path == "/api/jobs")
-            outcome = settle(api.fetchJobs());
+            actual = describe(settle(api.fetchJobs()));
         else
-            outcome = settle(api.listKeys());
-        QCOMPARE(describe(outcome), expected);
+            actual = describe(settle(api.listKeys()));
+        QCOMPARE(actual, expected);
         QCOMPARE(m_service->count("GET", path), 1);
     }
 
@@ -401,7 +427,7 @@ private slots:
         m_service->on("GET", "/api/jobs/" + segment + "/share",
                       FakeResponse::json(200, q("{'shareUrl':'u'}")));
         m_service->on("DELETE", "/api/dev/v1/keys/" + segment, FakeResponse::json(204, ""));
-        QCOMPARE(describe(settle(client().fetchShareLink(id))), qs("{'shareUrl':'u'}"));
+        QCOMPARE(describe(settle(client().fetchShareLink(id))), "u");
         QCOMPARE(describe(settle(client().deleteKey(id))), "done");
         QCOMPARE(m_service->requests()[0].target, "/api/jobs/" + segment + "/share");
         QCOMPARE(m_service->requests()[1].target, "/api/dev/v1/keys/" + segment);
@@ -421,7 +447,7 @@ private slots:
         const auto outcome =
             settle(client(QStringLiteral("abc.d.e"))
                        .createJob(QStringLiteral("https://x/a.png"), QStringLiteral("https://x/b.mp4"), 7,
-                                  Json("hd"), Json("10")));
+                                  QStringLiteral("hd"), QStringLiteral("10")));
         QCOMPARE(describe(outcome), expected);
         const auto request = m_service->requests().constLast();
         QCOMPARE(request.body, q("{'modelId':7,'imageUrl':'https://x/a.png','videoUrl':'https://x/b.mp4',"
@@ -444,7 +470,7 @@ private slots:
         QFETCH(int, limit);
         QFETCH(QByteArray, body);
         m_service->on("POST", "/api/dev/v1/keys", FakeResponse::json(201, q("{'id':'k1','key':'qv_x'}")));
-        QCOMPARE(describe(settle(client().createKey(name, limit))), qs("{'id':'k1','key':'qv_x'}"));
+        QCOMPARE(describe(settle(client().createKey(name, limit))), "qv_x");
         QCOMPARE(m_service->requests().constLast().body, body);
     }
 
@@ -506,7 +532,7 @@ private slots:
         const ApiClient api = client(QStringLiteral("abc.d.e"));
         QString actual;
         if (operation == "job")
-            actual = describe(settle(api.createJob("i", "v", 1, Json("hd"), Json("5"))));
+            actual = describe(settle(api.createJob("i", "v", 1, QStringLiteral("hd"), QStringLiteral("5"))));
         else if (operation == "key")
             actual = describe(settle(api.createKey(QStringLiteral("k"), 60)));
         else if (operation == "delete")

@@ -47,32 +47,32 @@ private slots:
         const auto session = settle(anonymous.signIn(QStringLiteral("mật-khẩu demo")));
         QVERIFY(session.ok());
         const ApiClient client(service.baseUrl(), *session.value);
-        QCOMPARE(settle(client.fetchMe()).value->at("email"), Json("demo@quilvo.local"));
-        QVERIFY(settle(client.fetchPricing()).value->at("packs").is_array());
+        QCOMPARE(settle(client.fetchMe()).value->email, QStringLiteral("demo@quilvo.local"));
+        QVERIFY(!settle(client.fetchPricing()).value->packs.empty());
 
         // A new job is listed first and starts pending; a paused model takes none.
-        const auto created = settle(client.createJob(
-            QStringLiteral("https://a.vn/anh.jpg"), QStringLiteral("https://a.vn/mau.mp4"), 1, "lite", "10"));
+        const auto created = settle(client.createJob(QStringLiteral("https://a.vn/anh.jpg"),
+                                                     QStringLiteral("https://a.vn/mau.mp4"), 1,
+                                                     QStringLiteral("lite"), QStringLiteral("10")));
         QVERIFY(created.ok());
         const auto jobs = settle(client.fetchJobs());
-        QCOMPARE(jobs.value->at(0).at("id").dump(), created.value->toStdString());
-        QCOMPARE(jobs.value->at(0).at("status"), Json("pending"));
+        QCOMPARE(jobs.value->at(0).id, *created.value);
+        QCOMPARE(jobs.value->at(0).status, QStringLiteral("pending"));
         const auto paused = settle(client.createJob(QStringLiteral("https://a.vn/anh.jpg"),
-                                                    QStringLiteral("https://a.vn/mau.mp4"), 4, "lite", "10"));
+                                                    QStringLiteral("https://a.vn/mau.mp4"), 4,
+                                                    QStringLiteral("lite"), QStringLiteral("10")));
         QCOMPARE(paused.errorAs<ApiError>()->message, QStringLiteral("Mô hình đang tạm tắt"));
         const auto share = settle(client.fetchShareLink(QStringLiteral("1003")));
-        QCOMPARE(share.value->at("shareUrl"),
-                 Json((service.baseUrl() + QStringLiteral("/s/1003")).toStdString()));
+        QCOMPARE(*share.value, service.baseUrl() + QStringLiteral("/s/1003"));
 
         // Keys: created with its secret once, listed with the limit, then revoked.
         const auto key = settle(client.createKey(QStringLiteral("máy dựng"), 120));
-        QVERIFY(QString::fromStdString(key.value->at("key").get<std::string>())
-                    .startsWith(QStringLiteral("qv_live_")));
+        QVERIFY(key.value->startsWith(QStringLiteral("qv_live_")));
         auto keys = settle(client.listKeys());
         QCOMPARE(keys.value->size(), 2u);
-        QCOMPARE(keys.value->at(1).at("rateLimit").at("max"), Json(120));
-        QVERIFY(
-            settle(client.deleteKey(QString::fromStdString(key.value->at("id").get<std::string>()))).ok());
+        QCOMPARE(keys.value->at(1).limitText, QStringLiteral("120/phút"));
+        QVERIFY(key.value->startsWith(keys.value->at(1).prefix));
+        QVERIFY(settle(client.deleteKey(keys.value->at(1).id)).ok());
         QCOMPARE(settle(client.listKeys()).value->size(), 1u);
     }
 

@@ -1,7 +1,6 @@
 #include "screens/account/account_tab.h"
 
 #include "core/detached_task.h"
-#include "core/json.h"
 #include "core/logging.h"
 #include "screens/common/open_address.h"
 #include "screens/common/service_load_page.h"
@@ -98,9 +97,9 @@ QCoro::Task<> AccountTab::loadProfile(int generation) {
     QPointer<AccountTab> self = this;
     auto current = [&] { return self && generation == self->m_loads; };
     try {
-        const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchMe();
+        const ProfileRecord profile = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchMe();
         if (current())
-            showProfile(ProfileRecord::fromJson(answer));
+            showProfile(profile);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (!current())

@@ -2,7 +2,6 @@
 
 #include "core/detached_task.h"
 #include "core/display_text.h"
-#include "core/json.h"
 #include "core/logging.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "service/api_client.h"
@@ -209,10 +208,10 @@ QCoro::Task<> ApiKeysPage::loadKeys(int) {
     QPointer<ApiKeysPage> self = this;
     // Loads may overlap: the one that ends last decides the list.
     try {
-        const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).listKeys();
+        std::vector<ApiKeyRecord> keys = co_await ApiClient(m_baseUrl, m_cookie, m_timings).listKeys();
         if (!self)
             co_return;
-        m_keys = readEach<ApiKeyRecord>(answer);
+        m_keys = std::move(keys);
         showList(m_keys.empty() ? ListState::empty : ListState::rows);
     } catch (...) {
         if (self)
@@ -301,10 +300,10 @@ void ApiKeysPage::create() {
 QCoro::Task<> ApiKeysPage::createKey(QString name, int limit) {
     QPointer<ApiKeysPage> self = this;
     try {
-        const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).createKey(name, limit);
+        const QString key = co_await ApiClient(m_baseUrl, m_cookie, m_timings).createKey(name, limit);
         if (!self)
             co_return;
-        showNewKey(memberText(answer, "key").value_or(QString()));
+        showNewKey(key);
         setCreating(false);
         m_name->clear();
         m_limit->setCurrentIndex(0);

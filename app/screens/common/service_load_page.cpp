@@ -1,7 +1,6 @@
 #include "screens/common/service_load_page.h"
 
 #include "core/detached_task.h"
-#include "core/json.h"
 #include "core/logging.h"
 #include "service/api_client.h"
 #include "service/failure_text.h"
@@ -81,9 +80,9 @@ QCoro::Task<> ServiceLoadPage::load(int generation) {
     // A newer load decides what is shown; this one is still observed once.
     auto current = [&] { return self && generation == self->m_loads; };
     try {
-        const Json answer = co_await observeLoad(fetch(ApiClient(m_baseUrl, m_cookie, m_timings)), observer);
+        const Show show = co_await observeLoad(fetch(ApiClient(m_baseUrl, m_cookie, m_timings)), observer);
         if (current())
-            setContent(contentFor(answer), Stage::shown);
+            setContent(show(), Stage::shown);
     } catch (...) {
         if (current())
             showError(failureText(std::current_exception()));

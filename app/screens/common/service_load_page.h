@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/json_fwd.h"
 #include "core/timings.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -41,10 +41,13 @@ signals:
     void stageChanged();
 
 protected:
+    // What a successful load shows: it builds the content, which replaces whatever was shown. It is
+    // called only while the page is there and its load is the one that decides.
+    using Show = std::function<QWidget*()>;
+
     void start();
-    virtual QCoro::Task<Json> fetch(const ApiClient& client) const = 0;
-    // Builds the content for a successful answer (it replaces whatever was shown).
-    virtual QWidget* contentFor(const Json& answer) = 0;
+    // Fetches the page's records and says how to show them.
+    virtual QCoro::Task<Show> fetch(const ApiClient& client) = 0;
 
     QString baseUrl() const { return m_baseUrl; }
     const std::optional<QString>& cookie() const { return m_cookie; }

@@ -1,7 +1,6 @@
 #include "screens/create_video/create_video_dialog.h"
 
 #include "core/detached_task.h"
-#include "core/json.h"
 #include "core/logging.h"
 #include "screens/create_video/create_video_form.h"
 #include "service/api_client.h"
@@ -164,8 +163,7 @@ QCoro::Task<> CreateVideoDialog::submit() {
         if (!m_model.id)
             throw std::runtime_error("Mô hình này không có mã (id) hợp lệ.");
         const ApiClient client(m_baseUrl, m_cookie, m_timings);
-        co_await client.createJob(photo, video, *m_model.id, Json(toStd(qualityValue())),
-                                  Json(toStd(durationValue())));
+        co_await client.createJob(photo, video, *m_model.id, qualityValue(), durationValue());
         if (!self || !isVisible())
             co_return; // closed while the job was being created: nothing more to say
         accept();

@@ -1,6 +1,5 @@
 #include "screens/models/models_tab.h"
 
-#include "core/json.h"
 #include "screens/create_video/create_video_dialog.h"
 #include "screens/models/card_grid.h"
 #include "screens/models/model_card.h"
@@ -38,12 +37,12 @@ ModelsTab::View ModelsTab::view() const {
     return m_empty ? View::empty : View::grid;
 }
 
-QCoro::Task<Json> ModelsTab::fetch(const ApiClient& client) const {
-    return client.fetchModels();
+QCoro::Task<ServiceLoadPage::Show> ModelsTab::fetch(const ApiClient& client) {
+    std::vector<ModelRecord> models = co_await client.fetchModels();
+    co_return [this, models = std::move(models)]() mutable { return contentFor(std::move(models)); };
 }
 
-QWidget* ModelsTab::contentFor(const Json& answer) {
-    std::vector<ModelRecord> models = readModels(answer);
+QWidget* ModelsTab::contentFor(std::vector<ModelRecord> models) {
     m_empty = models.empty();
     m_grid = nullptr;
     if (models.empty()) {

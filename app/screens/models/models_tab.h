@@ -31,8 +31,8 @@ signals:
     void viewChanged(ModelsTab::View view);
 
 protected:
-    QCoro::Task<Json> fetch(const ApiClient& client) const override;
-    QWidget* contentFor(const Json& answer) override;
+    QCoro::Task<Show> fetch(const ApiClient& client) override;
+    QWidget* contentFor(std::vector<ModelRecord> models);
 
 private:
     CardGrid* m_grid = nullptr;

@@ -1,6 +1,5 @@
 #include "screens/pricing/pricing_tab.h"
 
-#include "core/json.h"
 #include "screens/common/open_address.h"
 #include "service/api_client.h"
 #include "service/pricing_record.h"
@@ -41,12 +40,12 @@ PricingTab::PricingTab(ConnectivityMonitor& monitor, Timings timings, UrlLaunche
     start();
 }
 
-QCoro::Task<Json> PricingTab::fetch(const ApiClient& client) const {
-    return client.fetchPricing();
+QCoro::Task<ServiceLoadPage::Show> PricingTab::fetch(const ApiClient& client) {
+    PricingRecord pricing = co_await client.fetchPricing();
+    co_return [this, pricing = std::move(pricing)]() mutable { return contentFor(std::move(pricing)); };
 }
 
-QWidget* PricingTab::contentFor(const Json& answer) {
-    PricingRecord pricing = PricingRecord::fromJson(answer);
+QWidget* PricingTab::contentFor(PricingRecord pricing) {
     const ScrollPage scroll = makeScrollPage(this);
     scroll.area->setObjectName(QStringLiteral("pricingScroll"));
     QVBoxLayout* column = scroll.column;

@@ -19,8 +19,8 @@ public:
     void openTopUp();
 
 protected:
-    QCoro::Task<Json> fetch(const ApiClient& client) const override;
-    QWidget* contentFor(const Json& answer) override;
+    QCoro::Task<Show> fetch(const ApiClient& client) override;
+    QWidget* contentFor(PricingRecord pricing);
 
 private:
     QWidget* packRow(const PricingPack& pack);

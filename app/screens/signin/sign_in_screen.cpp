@@ -1,7 +1,6 @@
 #include "screens/signin/sign_in_screen.h"
 
 #include "core/detached_task.h"
-#include "core/json.h"
 #include "core/logging.h"
 #include "platform/url_launcher.h"
 #include "screens/signin/fade_slide_effect.h"
@@ -268,11 +267,10 @@ QCoro::Task<> SignInScreen::complete(QString cookie) {
     setError(QString());
     QString failureMessage;
     try {
-        const Json me = co_await ApiClient(baseUrl, value, timings).fetchMe();
+        const ProfileRecord profile = co_await ApiClient(baseUrl, value, timings).fetchMe();
         co_await settings.saveCookie(value); // only once the service has accepted it
         if (!self)
             co_return;
-        const ProfileRecord profile = ProfileRecord::fromJson(me);
         const QString who = profile.name    ? *profile.name
                             : profile.email ? *profile.email
                                             : QStringLiteral("bạn");

@@ -1,7 +1,6 @@
 #include "screens/videos/videos_tab.h"
 
 #include "core/detached_task.h"
-#include "core/json.h"
 #include "core/logging.h"
 #include "platform/clipboard.h"
 #include "platform/save_file_dialog.h"
@@ -34,15 +33,6 @@
 #include <memory>
 
 namespace quilvo {
-
-namespace {
-
-// Reading 10,000 jobs (their times above all) takes longer than a frame: done on a worker thread.
-QFuture<std::vector<JobRecord>> readJobsAside(Json answer) {
-    return QtConcurrent::run([](const Json& value) { return readJobs(value); }, std::move(answer));
-}
-
-} // namespace
 
 VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServices platform,
                      QString baseUrl, std::optional<QString> cookie, QWidget* parent)
@@ -186,9 +176,8 @@ QCoro::Task<> VideosTab::loadJobs(int) {
                                 false};
     // Loads may overlap: whichever answers last sets the list.
     try {
-        Json answer = co_await observeLoad(ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs(), observer);
-        QFuture<std::vector<JobRecord>> reading = readJobsAside(std::move(answer));
-        std::vector<JobRecord> jobs = co_await reading;
+        std::vector<JobRecord> jobs =
+            co_await observeLoad(ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs(), observer);
         if (!self)
             co_return;
         showJobs(std::move(jobs));
@@ -205,9 +194,7 @@ QCoro::Task<> VideosTab::loadJobs(int) {
 QCoro::Task<> VideosTab::tick() {
     QPointer<VideosTab> self = this;
     try {
-        Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs();
-        QFuture<std::vector<JobRecord>> reading = readJobsAside(std::move(answer));
-        std::vector<JobRecord> jobs = co_await reading;
+        std::vector<JobRecord> jobs = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs();
         if (self)
             showTickedJobs(std::move(jobs));
     } catch (...) {
@@ -379,8 +366,7 @@ QCoro::Task<> VideosTab::shareLink(QString jobId) {
     QPointer<VideosTab> self = this;
     QString message;
     try {
-        const Json answer = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchShareLink(jobId);
-        const QString link = memberText(answer, "shareUrl").value_or(QString());
+        const QString link = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchShareLink(jobId);
         if (!self)
             co_return;
         if (link.isEmpty()) {
