@@ -26,6 +26,15 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
     return label;
 }
 
+QWidget* centredIn(QWidget* inner, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch();
+    layout->addWidget(inner, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return box;
+}
+
 ScrollPage makeScrollPage(QWidget* parent, int margin, int spacing) {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);

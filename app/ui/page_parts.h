@@ -26,6 +26,9 @@ ScrollPage makeScrollPage(QWidget* parent, int margin = 18, int spacing = 14);
 // while it fits, vertically.
 QScrollArea* centredScrollColumn(QWidget* column);
 
+// A widget centred in a new box.
+QWidget* centredIn(QWidget* inner, QWidget* parent);
+
 // A panel in the middle of a new box, as wide as the box allows up to `maxWidth`.
 QWidget* centredPanel(QWidget* panel, int maxWidth, QWidget* parent);
 

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         new VideosTab(monitor, timings, PlatformServices{}, service.baseUrl(), QStringLiteral("c"), &window);
     empty->resize(1050, 700);
     empty->show();
-    while (empty->view() != VideosTab::View::empty)
+    while (empty->view() != LoadView::empty)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
     const double emptyMb = residentMb();
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         new VideosTab(monitor, timings, PlatformServices{}, service.baseUrl(), QStringLiteral("c"), &window);
     tab->resize(1050, 700);
     tab->show();
-    while (tab->view() != VideosTab::View::list)
+    while (tab->view() != LoadView::shown)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
     const double listMb = residentMb();

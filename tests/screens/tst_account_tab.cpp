@@ -95,7 +95,7 @@ private slots:
                       FakeResponse::json(200, q("{'name':'Lan','email':'lan@quilvo.vn','credits':12.5}")));
         AccountTab* tab = openTab(QStringLiteral("tok.en"));
         QCOMPARE(tab->view(), AccountTab::View::busy);
-        QTRY_COMPARE(tab->view(), AccountTab::View::profile);
+        QTRY_COMPARE(tab->view(), AccountTab::View::shown);
         QCOMPARE(m_service->requests().constFirst().header("cookie"), QByteArray("quilvo_auth=tok.en"));
         QCOMPARE(text(tab, "profileName"), QStringLiteral("Lan"));
         QCOMPARE(text(tab, "profileCredits"), QStringLiteral("12.5 credit"));
@@ -117,7 +117,7 @@ private slots:
                                       "Văn Thành Đặng Quốc Huy Phạm Thu Trang','email':'rất.dài.tên@"
                                       "một-miền-rất-dài-của-công-ty.quilvo.vn','credits':0}")));
         AccountTab* tab = openTab(QStringLiteral("tok.en"));
-        QTRY_COMPARE(tab->view(), AccountTab::View::profile);
+        QTRY_COMPARE(tab->view(), AccountTab::View::shown);
         auto* credits = tab->findChild<QLabel*>(QStringLiteral("profileCredits"));
         QCOMPARE(credits->text(), QStringLiteral("0 credit"));
         QTRY_VERIFY(credits->isVisible());
@@ -145,7 +145,7 @@ private slots:
         m_service->on("GET", "/api/me", FakeResponse::json(200, q("{'refCode':'R1'}")));
         click(tab, "loadRetry");
         QCOMPARE(tab->view(), AccountTab::View::busy);
-        QTRY_COMPARE(tab->view(), AccountTab::View::profile);
+        QTRY_COMPARE(tab->view(), AccountTab::View::shown);
         QCOMPARE(text(tab, "profileName"), QStringLiteral("Người dùng"));
         QCOMPARE(tab->findChildren<QLabel*>(QStringLiteral("profileValue")).size(), 6);
     }

@@ -73,8 +73,8 @@ private slots:
 
     void listsTheKeys() {
         ApiKeysPage* page = openPage();
-        QCOMPARE(page->listState(), ApiKeysPage::ListState::busy);
-        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        QCOMPARE(page->view(), LoadView::busy);
+        QTRY_COMPARE(page->view(), LoadView::shown);
         QCOMPARE(labels(page, "keyName"), (QStringList{"máy dựng", "key"}));
         QCOMPARE(labels(page, "keyDetail"),
                  (QStringList{"qv_live_3f · tạo — · limit 300/phút", " · tạo — · limit 60/phút (mặc định)"}));
@@ -85,12 +85,12 @@ private slots:
 
         m_service->on("GET", "/api/dev/v1/keys", FakeResponse::json(200, q("{'keys':[]}")));
         page->reload();
-        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::empty);
+        QTRY_COMPARE(page->view(), LoadView::empty);
         QCOMPARE(labels(page, "keysMessage"), QStringList{"Chưa có key nào."});
 
         m_service->on("GET", "/api/dev/v1/keys", FakeResponse::json(401, q("{'error':'Phiên đã hết hạn'}")));
         page->reload();
-        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::error);
+        QTRY_COMPARE(page->view(), LoadView::error);
         QCOMPARE(labels(page, "keysMessage"), QStringList{"Phiên đã hết hạn"});
     }
 
@@ -102,7 +102,7 @@ private slots:
         m_service->on("GET", "/api/dev/v1/keys", FakeResponse::json(200, "{\"keys\":[" + keys + "]}"));
         m_service->on("DELETE", "/api/dev/v1/keys/k9999", FakeResponse::json(200, "{}"));
         ApiKeysPage* page = openPage();
-        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        QTRY_COMPARE(page->view(), LoadView::shown);
         auto* list = page->findChild<LazyGrid*>(QStringLiteral("keyList"));
         QCOMPARE(list->count(), 10'000);
         QTRY_VERIFY(!labels(page, "keyName").isEmpty());
@@ -139,7 +139,7 @@ private slots:
         created.delayMs = 100;
         m_service->on("POST", "/api/dev/v1/keys", created);
         ApiKeysPage* page = openPage();
-        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        QTRY_COMPARE(page->view(), LoadView::shown);
         page->findChild<QLineEdit*>(QStringLiteral("keyName"))->setText(name);
         page->findChild<QComboBox*>(QStringLiteral("rateLimit"))->setCurrentIndex(choice);
         auto* button = page->findChild<QPushButton*>(QStringLiteral("createKey"));
@@ -179,7 +179,7 @@ private slots:
 
     void pullShowsAnIndicatorUntilTheLoadEnds() {
         ApiKeysPage* page = openPage();
-        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        QTRY_COMPARE(page->view(), LoadView::shown);
         FakeResponse slow = FakeResponse::json(200, q("{'keys':[]}"));
         slow.delayMs = 300;
         m_service->on("GET", "/api/dev/v1/keys", slow);
@@ -195,8 +195,8 @@ private slots:
         QTRY_COMPARE(m_service->count("GET", "/api/dev/v1/keys"), 2);
         auto* indicator = page->findChild<QWidget*>(QStringLiteral("pullIndicator"));
         QVERIFY(indicator && indicator->isVisible());
-        QCOMPARE(page->listState(), ApiKeysPage::ListState::busy);
-        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::empty);
+        QCOMPARE(page->view(), LoadView::busy);
+        QTRY_COMPARE(page->view(), LoadView::empty);
         QVERIFY(!indicator->isVisible());
     }
 
@@ -237,7 +237,7 @@ private slots:
     void revokeAsksFirst() {
         m_service->on("DELETE", "/api/dev/v1/keys/k%2F1", FakeResponse::json(200, "{}"));
         ApiKeysPage* page = openPage();
-        QTRY_COMPARE(page->listState(), ApiKeysPage::ListState::rows);
+        QTRY_COMPARE(page->view(), LoadView::shown);
 
         // Cancelled (by "Bỏ", then by Escape): nothing is sent.
         page->revoke(QStringLiteral("k/1"));

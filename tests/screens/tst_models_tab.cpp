@@ -75,8 +75,8 @@ private slots:
                                       "{'id':2,'title':'','label':'','engine':'','cats':[]},"
                                       "'not an object']")));
         ModelsTab* tab = openTab();
-        QCOMPARE(tab->view(), ModelsTab::View::busy);
-        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QCOMPARE(tab->view(), LoadView::busy);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QTRY_COMPARE(cards(tab).size(), 3);
         const auto all = cards(tab);
 
@@ -108,7 +108,7 @@ private slots:
         ModelsTab* tab = openTab();
         auto* after = new QPushButton(QStringLiteral("Sau lưới"), m_window.get());
         m_window->layout()->addWidget(after);
-        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         CardGrid* grid = tab->grid();
         QCOMPARE(grid->count(), 10'000);
         QTRY_VERIFY(!cards(tab).isEmpty());
@@ -148,13 +148,13 @@ private slots:
     void viewsForEmptyAndFailedLoads() {
         m_fx->service.on("GET", "/api/models", FakeResponse::json(200, "[]"));
         ModelsTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), ModelsTab::View::empty);
+        QTRY_COMPARE(tab->view(), LoadView::empty);
         QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsEmpty"))->text(),
                  QStringLiteral("Chưa có mô hình nào."));
 
         m_fx->service.on("GET", "/api/models", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
-        tab->manualReload();
-        QTRY_COMPARE(tab->view(), ModelsTab::View::error);
+        tab->reload();
+        QTRY_COMPARE(tab->view(), LoadView::error);
         QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
                  QStringLiteral("Máy chủ bận"));
         QVERIFY(!tab->backoff().hasPendingRetry()); // not a lost connection: no automatic retry
@@ -162,7 +162,7 @@ private slots:
 
         m_fx->service.on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1,'active':true}]")));
         tab->findChild<QPushButton*>(QStringLiteral("loadRetry"))->click();
-        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QCOMPARE(m_fx->service.count("GET", "/api/models"), 3);
     }
 
@@ -181,7 +181,7 @@ private slots:
         QFETCH(double, ratio);
         m_fx->service.on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1},{'id':2},{'id':3}]")));
         ModelsTab* tab = openTab(QStringLiteral("tok.en"), 700);
-        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         m_window->resize(width, 760); // recomputed on resize
         QTRY_COMPARE(tab->grid()->shape().columns, columns);
         QTRY_COMPARE(cards(tab).size(), 3); // made once the grid is laid out on screen
@@ -208,8 +208,8 @@ private slots:
             openTab(QStringLiteral("tok.en"), 1180, QStringLiteral("http://127.0.0.1:1"), timings);
         QStringList messages;
         // Tied to the tab: nothing of it may run once the tab (and `messages`) are gone.
-        connect(tab, &ModelsTab::viewChanged, tab, [&, tab](ModelsTab::View view) {
-            if (view == ModelsTab::View::error)
+        connect(tab, &ModelsTab::viewChanged, tab, [&, tab](LoadView view) {
+            if (view == LoadView::error)
                 QTimer::singleShot(0, tab, [&] { messages << message(); });
         });
         QTRY_COMPARE(tab->loadsStarted(), 6);
@@ -248,7 +248,7 @@ private slots:
     void pullingPastTheTopReloads() {
         m_fx->service.on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1},{'id':2}]")));
         ModelsTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         auto* area = tab->findChild<QScrollArea*>(QStringLiteral("modelsScroll"));
         const QPoint at = area->viewport()->rect().center();
         auto wheel = [&](int delta) {
@@ -262,8 +262,8 @@ private slots:
         QCOMPARE(tab->loadsStarted(), 1);
         wheel(120);
         QCOMPARE(tab->loadsStarted(), 2);
-        QCOMPARE(tab->view(), ModelsTab::View::busy);
-        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QCOMPARE(tab->view(), LoadView::busy);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
     }
 
     void aCardOpensTheDialogOnlyWithASession() {
@@ -272,7 +272,7 @@ private slots:
         m_fx->service.on("POST", "/api/dev/v1/create", FakeResponse::json(200, q("{'jobId':9}")));
 
         ModelsTab* signedOut = openTab(std::nullopt);
-        QTRY_COMPARE(signedOut->view(), ModelsTab::View::grid);
+        QTRY_COMPARE(signedOut->view(), LoadView::shown);
         QTRY_VERIFY(!cards(signedOut).isEmpty());
         cards(signedOut)[0]->click();
         QCOMPARE(message(), QStringLiteral("Đăng nhập để tạo video"));
@@ -280,7 +280,7 @@ private slots:
 
         // Signed in: the keyboard reaches the paused card and opens its dialog.
         ModelsTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), ModelsTab::View::grid);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QTRY_VERIFY(!cards(tab).isEmpty());
         ModelCard* card = cards(tab)[0];
         card->setFocus();

@@ -81,8 +81,8 @@ private slots:
             FakeResponse::json(200, q("{'promoOn':true,'promoDays':3,'packs':[{'credits':100,'vnd':100000},"
                                       "{'credits':500,'vnd':450000}],'tiers':[{'min':500,'gb':10}]}")));
         PricingTab* tab = openTab();
-        QCOMPARE(tab->stage(), ServiceLoadPage::Stage::busy);
-        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        QCOMPARE(tab->view(), LoadView::busy);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QCOMPARE(texts(tab, "promotionLine"), QStringList{"Ưu đãi nạp: giá 500đ/credit (3 ngày đầu)"});
         QTRY_COMPARE(texts(tab, "packLine"), (QStringList{"100 credit — 100.000đ", "500 credit — 450.000đ"}));
         QCOMPARE(texts(tab, "tierLine"), QStringList{"500+ credit → 10 GB"});
@@ -108,13 +108,13 @@ private slots:
         QFETCH(QByteArray, answer);
         m_fx->service.on("GET", "/api/pricing", FakeResponse::json(200, answer));
         PricingTab* tab = openTab();
-        QTRY_VERIFY(tab->stage() != ServiceLoadPage::Stage::busy);
+        QTRY_VERIFY(tab->view() != LoadView::busy);
         if (answer.startsWith('[')) {
             // The client itself refuses an answer of another shape (an object is expected).
-            QCOMPARE(tab->stage(), ServiceLoadPage::Stage::failed);
+            QCOMPARE(tab->view(), LoadView::error);
             return;
         }
-        QCOMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        QCOMPARE(tab->view(), LoadView::shown);
         QCOMPARE(texts(tab, "promotionLine"), QStringList{"Nạp credit thật qua PayOS"});
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("packsCard")));
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("tiersCard")));
@@ -130,7 +130,7 @@ private slots:
         m_fx->service.on("GET", "/api/pricing",
                          FakeResponse::json(200, "{\"packs\":[" + packs + "],\"tiers\":[" + tiers + "]}"));
         PricingTab* tab = openTab();
-        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         const auto lists = tab->findChildren<LazyGrid*>();
         QCOMPARE(lists.size(), 2);
         QCOMPARE(lists[0]->count(), 100'000);
@@ -155,7 +155,7 @@ private slots:
                          FakeResponse::json(200, q("{'packs':[{'credits':1,'vnd':1000}]}")));
         m_launcher.allowed = false;
         PricingTab* tab = openTab();
-        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->findChild<QPushButton*>(QStringLiteral("topUp"))->click();
         QCOMPARE(m_launcher.asked.size(), 1);
         QVERIFY(m_launcher.opened.isEmpty());
@@ -165,13 +165,13 @@ private slots:
         m_fx->service.on("GET", "/api/pricing",
                          FakeResponse::json(500, q("{'error':'Bảng giá đang bảo trì'}")));
         PricingTab* tab = openTab();
-        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::failed);
+        QTRY_COMPARE(tab->view(), LoadView::error);
         QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
                  QStringLiteral("Bảng giá đang bảo trì"));
         QVERIFY(!tab->backoff().hasPendingRetry());
         m_fx->service.on("GET", "/api/pricing", FakeResponse::json(200, q("{}")));
         tab->findChild<QPushButton*>(QStringLiteral("loadRetry"))->click();
-        QTRY_COMPARE(tab->stage(), ServiceLoadPage::Stage::shown);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
     }
 };
 

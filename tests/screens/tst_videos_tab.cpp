@@ -95,12 +95,12 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::newRow("list") << FakeResponse::json(
                                      200, q("[{'id':1,'status':'done'},{'id':2,'status':'failed'}]"))
-                              << int(VideosTab::View::list) << 2;
-        QTest::newRow("empty list") << FakeResponse::json(200, "[]") << int(VideosTab::View::empty) << 0;
+                              << int(LoadView::shown) << 2;
+        QTest::newRow("empty list") << FakeResponse::json(200, "[]") << int(LoadView::empty) << 0;
         QTest::newRow("an object instead")
-            << FakeResponse::json(200, q("{'jobs':[1]}")) << int(VideosTab::View::empty) << 0;
+            << FakeResponse::json(200, q("{'jobs':[1]}")) << int(LoadView::empty) << 0;
         QTest::newRow("401") << FakeResponse::json(401, q("{'error':'Chưa đăng nhập'}"))
-                             << int(VideosTab::View::error) << 0;
+                             << int(LoadView::error) << 0;
     }
 
     void viewsFollowTheAnswer() {
@@ -109,15 +109,15 @@ private slots:
         QFETCH(int, rows);
         m_fx->service.on("GET", "/api/jobs", answer);
         VideosTab* tab = openTab();
-        QCOMPARE(tab->view(), VideosTab::View::busy);
+        QCOMPARE(tab->view(), LoadView::busy);
         QTRY_COMPARE(int(tab->view()), view);
         QCOMPARE(tab->jobs()->rowCount(), rows);
         QVERIFY(!tab->backoff().hasPendingRetry());
-        if (tab->view() == VideosTab::View::error) {
+        if (tab->view() == LoadView::error) {
             QVERIFY(tab->findChild<QWidget*>(QStringLiteral("videosError")));
             m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':1,'status':'done'}]")));
             tab->findChild<QPushButton*>(QStringLiteral("videosRetry"))->click();
-            QTRY_COMPARE(tab->view(), VideosTab::View::list);
+            QTRY_COMPARE(tab->view(), LoadView::shown);
         }
     }
 
@@ -132,7 +132,7 @@ private slots:
         QTRY_COMPARE(tab->backoff().attempts(), 3);
         QVERIFY(!m_fx->monitor.online());
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, "[]"));
-        QTRY_COMPARE(tab->view(), VideosTab::View::empty); // the third, automatic retry succeeds
+        QTRY_COMPARE(tab->view(), LoadView::empty); // the third, automatic retry succeeds
         QVERIFY(m_fx->monitor.online());
         QCOMPARE(tab->backoff().attempts(), 3); // only a user reload starts the count again
         tab->reload();
@@ -145,7 +145,7 @@ private slots:
         m_fx->service.on("GET", "/api/jobs",
                          FakeResponse::json(200, q("[{'id':'a','status':'processing'}]")));
         VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QVERIFY(tab->refreshing());
         tab->list()->setCurrentIndex(tab->list()->model()->index(0, 0));
 
@@ -157,18 +157,18 @@ private slots:
         const int loads = tab->loadsStarted();
         QTRY_VERIFY(m_fx->service.count("GET", "/api/jobs") >= 4);
         QCOMPARE(tab->loadsStarted(), loads); // ticks are not loads: no busy view
-        QCOMPARE(tab->view(), VideosTab::View::list);
+        QCOMPARE(tab->view(), LoadView::shown);
 
         // A tick that fails changes nothing.
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(500, "{}"));
         const int before = m_fx->service.count("GET", "/api/jobs");
         QTRY_VERIFY(m_fx->service.count("GET", "/api/jobs") > before);
-        QCOMPARE(tab->view(), VideosTab::View::list);
+        QCOMPARE(tab->view(), LoadView::shown);
 
         // The next load decides again: nothing in progress, no refresh.
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'a','status':'done'}]")));
         tab->reload();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QTRY_VERIFY(!tab->refreshing());
     }
 
@@ -186,7 +186,7 @@ private slots:
             return ++served == special ? answer : inProgress;
         });
         VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QVERIFY(tab->refreshing());
 
         // Right after a tick's request arrived, so that the reload's is the next to arrive (the
@@ -201,17 +201,17 @@ private slots:
         FakeResponse slow = inProgress;
         slow.delayMs = 1500;
         reloadWith(slow);
-        QCOMPARE(tab->view(), VideosTab::View::busy);
+        QCOMPARE(tab->view(), LoadView::busy);
         const int atReload = served;
         QTRY_VERIFY_WITH_TIMEOUT(served >= atReload + 3, 1400); // ticks answered meanwhile
-        QCOMPARE(tab->view(), VideosTab::View::busy);
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QCOMPARE(tab->view(), LoadView::busy);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
 
         reloadWith(FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
-        QTRY_COMPARE(tab->view(), VideosTab::View::error);
+        QTRY_COMPARE(tab->view(), LoadView::error);
         const int atFailure = served;
         QTRY_VERIFY_WITH_TIMEOUT(served >= atFailure + 3, 3000);
-        QCOMPARE(tab->view(), VideosTab::View::error);
+        QCOMPARE(tab->view(), LoadView::error);
         QVERIFY(tab->findChild<QPushButton*>(QStringLiteral("videosRetry"))->isVisible());
     }
 
@@ -228,7 +228,7 @@ private slots:
         many += "]";
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, many));
         VideosTab* tab = openTab(QStringLiteral("tok.en"), timings);
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QScrollBar* bar = tab->list()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 1000);
         bar->setValue(1000);
@@ -245,7 +245,7 @@ private slots:
                                q("[{'id':1,'status':'done','statusLabel':'Hoàn tất','modelTitle':'nhảy đẹp'},"
                                  "{'id':2,'status':'failed','modelTitle':'Chân dung'}]")));
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->setSearchText(QStringLiteral("  NHẢY "));
         QCOMPARE(tab->shownCount(), 1);
         tab->setSearchText(QStringLiteral("hoàn"));
@@ -282,7 +282,7 @@ private slots:
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':'j/1','status':'done'}]")));
         m_fx->service.on("GET", "/api/jobs/j%2F1/share", answer);
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->share(job(tab, 0));
         QTRY_COMPARE(this->message(), message);
         QCOMPARE(m_clipboard.text, clipboard);
@@ -296,7 +296,7 @@ private slots:
         const QString target = m_fx->dir.filePath(QStringLiteral("saved.mp4"));
         m_saveDialog.answer = target;
         VideosTab* tab = openTab(QStringLiteral("  tok.en "));
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->save(job(tab, 0));
         QTRY_COMPARE(message(), QStringLiteral("Đã tải xong ✓"));
         QCOMPARE(m_saveDialog.asked, QStringList{"quilvo-video.mp4"});
@@ -354,7 +354,7 @@ private slots:
         if (!cancel)
             m_saveDialog.answer = target;
         VideosTab* tab = openTab(QString()); // a blank cookie: no Cookie header
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->save(job(tab, 0));
         QTRY_COMPARE(m_fx->service.count("GET", "/v/7"), 1);
         QTRY_COMPARE(this->message(), message);
@@ -377,7 +377,7 @@ private slots:
         earlier.close();
         m_saveDialog.answer = target;
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
 
         quilvo::test::FullDisk full(1'000'000);
         QVERIFY(full.active());
@@ -397,7 +397,7 @@ private slots:
         const QString target = m_fx->dir.filePath(QStringLiteral("later.mp4"));
         m_saveDialog.answer = target;
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         m_fx->monitor.markOffline();
         tab->save(job(tab, 0));
         QTRY_COMPARE(message(),
@@ -435,7 +435,7 @@ private slots:
         const QString target = m_fx->dir.filePath(QStringLiteral("replayed.mp4"));
         m_saveDialog.answer = target;
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         m_fx->monitor.markOffline();
         for (int row = 0; row < 3; ++row)
             tab->save(job(tab, row));
@@ -456,7 +456,7 @@ private slots:
         m_fx->service.on("GET", "/api/jobs",
                          FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'}]")));
         VideosTab* tab = openTab(QString()); // empty cookie: the header is still sent
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->list()->setFocus();
         tab->list()->setCurrentIndex(tab->list()->model()->index(0, 0));
         QTest::keyClick(tab->list(), Qt::Key_Return);
@@ -478,7 +478,7 @@ private slots:
     void previewFailureAndEarlyClose() {
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->watch(job(tab, 0));
         m_players.last->finish("máy chủ trả về mã 403");
         QTRY_COMPARE(tab->preview()->state(), VideoPreviewPage::State::failed);
@@ -498,7 +498,7 @@ private slots:
     void previewRemembersPlayPauseAndPlaysAgain() {
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->watch(job(tab, 0));
         VideoPreviewPage* page = tab->preview();
         auto* playPause = page->findChild<QAbstractButton*>(QStringLiteral("playPause"));
@@ -544,7 +544,7 @@ private slots:
         m_fx->monitor.markOnline();
         m_saveDialog.answer = std::nullopt; // cancelled: asking is what shows
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QListView* list = tab->list();
         list->setFocus(Qt::TabFocusReason);
         list->setCurrentIndex(list->model()->index(0, 0));
@@ -600,7 +600,7 @@ private slots:
         m_fx->monitor.markOnline();
         m_saveDialog.answer = std::nullopt;
         VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         QListView* list = tab->list();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         const QRect done = list->visualRect(list->model()->index(0, 0));
@@ -636,7 +636,7 @@ private slots:
                          FakeResponse::json(200, q("[{'id':7,'status':'done'},{'id':8,'status':'done'}]")));
         VideosTab* tab = openTab();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTRY_COMPARE(tab->view(), VideosTab::View::list);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->list()->setFocus(Qt::TabFocusReason);
         tab->list()->setCurrentIndex(tab->list()->model()->index(1, 0));
         QTest::keyClick(tab->list(), Qt::Key_Return);

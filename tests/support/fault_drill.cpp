@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <map>
 
 namespace quilvo::test {
 
@@ -96,55 +97,62 @@ FakeResponse faultyResponse(Fault fault, const QByteArray& path, const QByteArra
     return response;
 }
 
+namespace {
+
+// A screen and how a drill reads it: every one has a view and a reload.
+template <typename S, typename V> ScreenUnderTest underTest(std::unique_ptr<S> screen, V error, V shown) {
+    S* raw = screen.get();
+    ScreenUnderTest s;
+    s.failed = [raw, error] { return raw->view() == error; };
+    s.shown = [raw, shown] { return raw->view() == shown; };
+    s.reload = [raw] { raw->reload(); };
+    s.widget = std::move(screen);
+    return s;
+}
+
+using Opener = ScreenUnderTest (*)(MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings,
+                                   const QString& base, const QString& cookie);
+
+const std::map<Screen, Opener> openers{
+    {Screen::models,
+     [](MonitorFixture& fx, UrlLauncher*, const Timings& timings, const QString& base,
+        const QString& cookie) {
+         return underTest(std::make_unique<ModelsTab>(fx.monitor, timings, base, cookie), LoadView::error,
+                          LoadView::shown);
+     }},
+    {Screen::pricing,
+     [](MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings, const QString& base,
+        const QString& cookie) {
+         return underTest(std::make_unique<PricingTab>(fx.monitor, timings, launcher, base, cookie),
+                          LoadView::error, LoadView::shown);
+     }},
+    {Screen::videos,
+     [](MonitorFixture& fx, UrlLauncher*, const Timings& timings, const QString& base,
+        const QString& cookie) {
+         return underTest(std::make_unique<VideosTab>(fx.monitor, timings, PlatformServices{}, base, cookie),
+                          LoadView::error, LoadView::shown);
+     }},
+    {Screen::account,
+     [](MonitorFixture&, UrlLauncher* launcher, const Timings& timings, const QString& base,
+        const QString& cookie) {
+         return underTest(
+             std::make_unique<AccountTab>(
+                 timings, launcher, base, cookie, QStringLiteral("https://quilvo.example"), [] {}, [] {}),
+             AccountTab::View::error, AccountTab::View::shown);
+     }},
+    {Screen::apiKeys,
+     [](MonitorFixture&, UrlLauncher*, const Timings& timings, const QString& base, const QString& cookie) {
+         return underTest(std::make_unique<ApiKeysPage>(base, cookie, timings), LoadView::error,
+                          LoadView::shown);
+     }},
+};
+
+} // namespace
+
 ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings,
                            const QString& baseUrl) {
     const QString base = baseUrl.isEmpty() ? fx.service.baseUrl() : baseUrl;
-    const QString cookie = QStringLiteral("tok.en");
-    ScreenUnderTest s;
-    switch (screen) {
-    case Screen::models:
-    case Screen::pricing: {
-        std::unique_ptr<ServiceLoadPage> page;
-        if (screen == Screen::models)
-            page = std::make_unique<ModelsTab>(fx.monitor, timings, base, cookie);
-        else
-            page = std::make_unique<PricingTab>(fx.monitor, timings, launcher, base, cookie);
-        ServiceLoadPage* raw = page.get();
-        s.failed = [raw] { return raw->stage() == ServiceLoadPage::Stage::failed; };
-        s.shown = [raw] { return raw->stage() == ServiceLoadPage::Stage::shown; };
-        s.reload = [raw] { raw->manualReload(); };
-        s.widget = std::move(page);
-        break;
-    }
-    case Screen::videos: {
-        auto tab = std::make_unique<VideosTab>(fx.monitor, timings, PlatformServices{}, base, cookie);
-        VideosTab* raw = tab.get();
-        s.failed = [raw] { return raw->view() == VideosTab::View::error; };
-        s.shown = [raw] { return raw->view() == VideosTab::View::list; };
-        s.reload = [raw] { raw->reload(); };
-        s.widget = std::move(tab);
-        break;
-    }
-    case Screen::account: {
-        auto tab = std::make_unique<AccountTab>(
-            timings, launcher, base, cookie, QStringLiteral("https://quilvo.example"), [] {}, [] {});
-        AccountTab* raw = tab.get();
-        s.failed = [raw] { return raw->view() == AccountTab::View::error; };
-        s.shown = [raw] { return raw->view() == AccountTab::View::profile; };
-        s.reload = [raw] { raw->retry(); };
-        s.widget = std::move(tab);
-        break;
-    }
-    case Screen::apiKeys: {
-        auto page = std::make_unique<ApiKeysPage>(base, cookie, timings);
-        ApiKeysPage* raw = page.get();
-        s.failed = [raw] { return raw->listState() == ApiKeysPage::ListState::error; };
-        s.shown = [raw] { return raw->listState() == ApiKeysPage::ListState::rows; };
-        s.reload = [raw] { raw->reload(); };
-        s.widget = std::move(page);
-        break;
-    }
-    }
+    ScreenUnderTest s = openers.at(screen)(fx, launcher, timings, base, QStringLiteral("tok.en"));
     // Shown at the window's size, as in the program.
     s.widget->resize(1180, 760);
     s.widget->show();

@@ -3,7 +3,6 @@
 #include "core/detached_task.h"
 #include "core/logging.h"
 #include "screens/common/open_address.h"
-#include "screens/common/service_load_page.h"
 #include "service/api_client.h"
 #include "service/failure_text.h"
 #include "ui/icons.h"
@@ -77,12 +76,12 @@ AccountTab::AccountTab(Timings timings, UrlLauncher* launcher, QString baseUrl, 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (m_cookie && !m_cookie->isEmpty())
-        retry();
+        reload();
     else
         showSignedOut(QStringLiteral("Bạn chưa đăng nhập"), View::signedOut);
 }
 
-void AccountTab::retry() {
+void AccountTab::reload() {
     const int generation = ++m_loads;
     auto* spinner = new Spinner(28, 3, colors::accent);
     setContent(centredIn(spinner, this), View::busy);
@@ -225,12 +224,12 @@ void AccountTab::showProfile(const ProfileRecord& profile) {
     actions->addWidget(signOut, 1);
     column->addLayout(actions);
     column->addStretch();
-    setContent(scroll.area, View::profile);
+    setContent(scroll.area, View::shown);
 }
 
 void AccountTab::showError(const QString& text) {
     setContent(errorView(
-                   text, [this] { retry(); }, this),
+                   text, [this] { reload(); }, this),
                View::error);
 }
 

@@ -21,7 +21,8 @@ class UrlLauncher;
 class AccountTab : public QWidget {
     Q_OBJECT
 public:
-    enum class View { signedOut, busy, profile, expired, error };
+    // The load's views by their common names, and the two of a missing session.
+    enum class View { busy, error, shown, signedOut, expired };
 
     AccountTab(Timings timings, UrlLauncher* launcher, QString baseUrl, std::optional<QString> cookie,
                QString webSiteUrl, std::function<void()> onSignOut, std::function<void()> onOpenSignIn,
@@ -29,7 +30,7 @@ public:
 
     View view() const { return m_view; }
     // Loads the profile again ("Thử lại").
-    void retry();
+    void reload();
 
 signals:
     void viewChanged(AccountTab::View view);

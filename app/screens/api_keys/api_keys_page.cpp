@@ -198,13 +198,12 @@ void ApiKeysPage::say(const QString& text) {
 }
 
 void ApiKeysPage::reload() {
-    const int generation = ++m_loads;
     m_keys.clear();
-    showList(ListState::busy);
-    runDetached(loadKeys(generation), lcScreens(), {});
+    showList(LoadView::busy);
+    runDetached(loadKeys(), lcScreens(), {});
 }
 
-QCoro::Task<> ApiKeysPage::loadKeys(int) {
+QCoro::Task<> ApiKeysPage::loadKeys() {
     QPointer<ApiKeysPage> self = this;
     // Loads may overlap: the one that ends last decides the list.
     try {
@@ -212,16 +211,16 @@ QCoro::Task<> ApiKeysPage::loadKeys(int) {
         if (!self)
             co_return;
         m_keys = std::move(keys);
-        showList(m_keys.empty() ? ListState::empty : ListState::rows);
+        showList(m_keys.empty() ? LoadView::empty : LoadView::shown);
     } catch (...) {
         if (self)
-            showList(ListState::error, failureText(std::current_exception()));
+            showList(LoadView::error, failureText(std::current_exception()));
     }
 }
 
-void ApiKeysPage::showList(ListState state, const QString& error) {
-    m_state = state;
-    if (state != ListState::busy)
+void ApiKeysPage::showList(LoadView state, const QString& error) {
+    m_view = state;
+    if (state != LoadView::busy)
         m_pull->loadEnded();
     if (m_listContent)
         m_listContent->deleteLater();
@@ -235,11 +234,11 @@ void ApiKeysPage::showList(ListState state, const QString& error) {
         setTextColor(label, colors::secondaryText);
         rows->addWidget(label);
     };
-    if (state == ListState::error) {
+    if (state == LoadView::error) {
         grey(error);
-    } else if (state == ListState::busy) {
+    } else if (state == LoadView::busy) {
         rows->addWidget(new Spinner(24, 3, colors::accent, m_listContent), 0, Qt::AlignHCenter);
-    } else if (state == ListState::empty) {
+    } else if (state == LoadView::empty) {
         grey(QStringLiteral("Chưa có key nào."));
     } else {
         // Rows are made as they come near the screen: an answer may list thousands of keys.
@@ -251,7 +250,7 @@ void ApiKeysPage::showList(ListState state, const QString& error) {
         rows->addWidget(list);
     }
     m_listBox->addWidget(m_listContent);
-    emit listChanged();
+    emit viewChanged(state);
 }
 
 QWidget* ApiKeysPage::keyRow(const ApiKeyRecord& key) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/timings.h"
+#include "screens/common/load_view.h"
 #include "service/api_key_record.h"
 #include "ui/covering_page.h"
 
@@ -27,12 +28,12 @@ class Spinner;
 class ApiKeysPage : public CoveringPage {
     Q_OBJECT
 public:
-    enum class ListState { busy, error, empty, rows };
     static constexpr int maxNameLength = 40;
 
     ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent = nullptr);
 
-    ListState listState() const { return m_state; }
+    // What the keys list shows.
+    LoadView view() const { return m_view; }
     const std::vector<ApiKeyRecord>& keys() const { return m_keys; }
     bool creating() const { return m_creating; }
     int rateLimit() const;
@@ -46,16 +47,16 @@ public:
 
 signals:
     void back();
-    void listChanged();
+    void viewChanged(quilvo::LoadView view);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QCoro::Task<> loadKeys(int generation);
+    QCoro::Task<> loadKeys();
     QCoro::Task<> createKey(QString name, int limit);
     QCoro::Task<> deleteKey(QString keyId);
-    void showList(ListState state, const QString& error = {});
+    void showList(LoadView state, const QString& error = {});
     QWidget* keyRow(const ApiKeyRecord& key);
     void setCreating(bool creating);
     void showNewKey(const QString& key);
@@ -65,9 +66,8 @@ private:
     std::optional<QString> m_cookie;
     Timings m_timings;
     std::vector<ApiKeyRecord> m_keys;
-    ListState m_state = ListState::busy;
+    LoadView m_view = LoadView::busy;
     bool m_creating = false;
-    int m_loads = 0;
     QString m_newKey;
 
     QWidget* m_newKeyPanel = nullptr;

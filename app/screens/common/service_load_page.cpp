@@ -16,15 +16,6 @@
 
 namespace quilvo {
 
-QWidget* centredIn(QWidget* inner, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->addStretch();
-    layout->addWidget(inner, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return box;
-}
-
 ServiceLoadPage::ServiceLoadPage(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
                                  std::optional<QString> cookie, QWidget* parent)
     : QWidget(parent)
@@ -46,7 +37,7 @@ void ServiceLoadPage::start() {
     startLoad();
 }
 
-void ServiceLoadPage::manualReload() {
+void ServiceLoadPage::reload() {
     m_backoff->reset();
     startLoad();
 }
@@ -61,7 +52,7 @@ void ServiceLoadPage::startLoad() {
     const int generation = ++m_loads;
     auto* spinner = new Spinner(28, 3, colors::accent);
     spinner->setObjectName(QStringLiteral("loadBusy"));
-    setContent(centredIn(spinner, this), Stage::busy);
+    setContent(centredIn(spinner, this), LoadView::busy);
     runDetached(load(generation), lcScreens(),
                 [self = QPointer<ServiceLoadPage>(this), generation](const QString& text) {
                     if (self && generation == self->m_loads)
@@ -81,28 +72,31 @@ QCoro::Task<> ServiceLoadPage::load(int generation) {
     auto current = [&] { return self && generation == self->m_loads; };
     try {
         const Show show = co_await observeLoad(fetch(ApiClient(m_baseUrl, m_cookie, m_timings)), observer);
-        if (current())
-            setContent(show(), Stage::shown);
+        if (current()) {
+            m_answerEmpty = false;
+            QWidget* content = show();
+            setContent(content, m_answerEmpty ? LoadView::empty : LoadView::shown);
+        }
     } catch (...) {
         if (current())
             showError(failureText(std::current_exception()));
     }
 }
 
-void ServiceLoadPage::setContent(QWidget* content, Stage stage) {
+void ServiceLoadPage::setContent(QWidget* content, LoadView view) {
     if (m_content)
         m_content->deleteLater();
     m_content = content;
     content->setParent(this);
     m_layout->addWidget(content);
-    m_stage = stage;
-    emit stageChanged();
+    m_view = view;
+    emit viewChanged(view);
 }
 
 void ServiceLoadPage::showError(const QString& text) {
     setContent(errorView(
-                   text, [this] { manualReload(); }, this),
-               Stage::failed);
+                   text, [this] { reload(); }, this),
+               LoadView::error);
 }
 
 } // namespace quilvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/timings.h"
+#include "screens/common/load_view.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -23,22 +24,20 @@ class RetryBackoff;
 class ServiceLoadPage : public QWidget {
     Q_OBJECT
 public:
-    enum class Stage { busy, failed, shown };
-
     ServiceLoadPage(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
                     std::optional<QString> cookie, QWidget* parent = nullptr);
     ~ServiceLoadPage() override;
 
-    Stage stage() const { return m_stage; }
+    LoadView view() const { return m_view; }
     RetryBackoff& backoff() const { return *m_backoff; }
-    // Counts up with every load started.
+    // Loads started, automatic ones included.
     int loadsStarted() const { return m_loads; }
 
     // "Thử lại", a pull-to-refresh: the retry count starts again.
-    void manualReload();
+    void reload();
 
 signals:
-    void stageChanged();
+    void viewChanged(quilvo::LoadView view);
 
 protected:
     // What a successful load shows: it builds the content, which replaces whatever was shown. It is
@@ -48,6 +47,8 @@ protected:
     void start();
     // Fetches the page's records and says how to show them.
     virtual QCoro::Task<Show> fetch(const ApiClient& client) = 0;
+    // Called by a Show whose answer holds nothing to show: the view is `empty` then.
+    void answerIsEmpty() { m_answerEmpty = true; }
 
     QString baseUrl() const { return m_baseUrl; }
     const std::optional<QString>& cookie() const { return m_cookie; }
@@ -58,7 +59,7 @@ private:
     void automaticReload();
     void startLoad();
     QCoro::Task<> load(int generation);
-    void setContent(QWidget* content, Stage stage);
+    void setContent(QWidget* content, LoadView view);
     void showError(const QString& text);
 
     ConnectivityMonitor& m_monitor;
@@ -68,11 +69,9 @@ private:
     RetryBackoff* m_backoff = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_content = nullptr;
-    Stage m_stage = Stage::busy;
-    int m_loads = 0;
+    LoadView m_view = LoadView::busy;
+    bool m_answerEmpty = false;
+    int m_loads = 0; // the newest load's number: it decides what is shown
 };
-
-// A widget centred in a new box.
-QWidget* centredIn(QWidget* inner, QWidget* parent);
 
 } // namespace quilvo

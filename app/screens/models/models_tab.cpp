@@ -5,6 +5,7 @@
 #include "screens/models/model_card.h"
 #include "service/api_client.h"
 #include "ui/message_bar.h"
+#include "ui/page_parts.h"
 #include "ui/pull_to_refresh.h"
 #include "ui/theme.h"
 
@@ -17,24 +18,11 @@ namespace quilvo {
 ModelsTab::ModelsTab(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
                      std::optional<QString> cookie, QWidget* parent)
     : ServiceLoadPage(monitor, timings, std::move(baseUrl), std::move(cookie), parent) {
-    connect(this, &ServiceLoadPage::stageChanged, this, [this] {
-        if (stage() != Stage::shown)
+    connect(this, &ServiceLoadPage::viewChanged, this, [this](LoadView view) {
+        if (view != LoadView::shown)
             m_grid = nullptr;
-        emit viewChanged(view());
     });
     start();
-}
-
-ModelsTab::View ModelsTab::view() const {
-    switch (stage()) {
-    case Stage::busy:
-        return View::busy;
-    case Stage::failed:
-        return View::error;
-    case Stage::shown:
-        break;
-    }
-    return m_empty ? View::empty : View::grid;
 }
 
 QCoro::Task<ServiceLoadPage::Show> ModelsTab::fetch(const ApiClient& client) {
@@ -43,9 +31,9 @@ QCoro::Task<ServiceLoadPage::Show> ModelsTab::fetch(const ApiClient& client) {
 }
 
 QWidget* ModelsTab::contentFor(std::vector<ModelRecord> models) {
-    m_empty = models.empty();
     m_grid = nullptr;
     if (models.empty()) {
+        answerIsEmpty();
         auto* empty = new QLabel(QStringLiteral("Chưa có mô hình nào."));
         empty->setObjectName(QStringLiteral("modelsEmpty"));
         setTextColor(empty, colors::secondaryText);
@@ -69,7 +57,7 @@ QWidget* ModelsTab::contentFor(std::vector<ModelRecord> models) {
     area->viewport()->setAutoFillBackground(false);
 
     auto* pull = new PullToRefresh(area);
-    connect(pull, &PullToRefresh::pulled, this, &ModelsTab::manualReload);
+    connect(pull, &PullToRefresh::pulled, this, &ModelsTab::reload);
     // Cards are made as they come near the screen (the grid keeps only those).
     grid->setItems(std::move(models), [this, pull](const ModelRecord& model) {
         auto* card = new ModelCard(model);

@@ -15,20 +15,13 @@ class CardGrid;
 class ModelsTab : public ServiceLoadPage {
     Q_OBJECT
 public:
-    enum class View { busy, error, empty, grid };
-
     ModelsTab(ConnectivityMonitor& monitor, Timings timings, QString baseUrl, std::optional<QString> cookie,
               QWidget* parent = nullptr);
 
-    View view() const;
     CardGrid* grid() const { return m_grid; }
 
     // Opens the create-video dialog for a model, or says that a sign-in is needed.
     void openModel(const ModelRecord& model);
-
-signals:
-    // The view changed (busy, error, empty or grid).
-    void viewChanged(ModelsTab::View view);
 
 protected:
     QCoro::Task<Show> fetch(const ApiClient& client) override;
@@ -36,7 +29,6 @@ protected:
 
 private:
     CardGrid* m_grid = nullptr;
-    bool m_empty = false;
 };
 
 } // namespace quilvo

@@ -157,15 +157,15 @@ void VideosTab::reload() {
 }
 
 void VideosTab::load() {
-    const int generation = ++m_loads;
-    setView(View::busy);
-    runDetached(loadJobs(generation), lcScreens(), [self = QPointer<VideosTab>(this)](const QString&) {
+    ++m_loads;
+    setView(LoadView::busy);
+    runDetached(loadJobs(), lcScreens(), [self = QPointer<VideosTab>(this)](const QString&) {
         if (self)
             self->showError(QStringLiteral("Lỗi không rõ khi tải danh sách"));
     });
 }
 
-QCoro::Task<> VideosTab::loadJobs(int) {
+QCoro::Task<> VideosTab::loadJobs() {
     QPointer<VideosTab> self = this;
     // The attempt count returns to 0 only on a reload by the user.
     const LoadObserver observer{&m_monitor, m_backoff, this,
@@ -210,7 +210,7 @@ void VideosTab::decideRefresh() {
 
 void VideosTab::showJobs(std::vector<JobRecord> jobs) {
     m_model->replace(std::move(jobs));
-    setView(m_model->rowCount() == 0 ? View::empty : View::list);
+    setView(m_model->rowCount() == 0 ? LoadView::empty : LoadView::shown);
     updateSpinAndMatch();
 }
 
@@ -218,8 +218,8 @@ void VideosTab::showTickedJobs(std::vector<JobRecord> jobs) {
     // A tick only moves between the list and the empty view: a load still running keeps its busy
     // view, and a failed one keeps its error and its "Thử lại".
     m_model->replace(std::move(jobs));
-    if (m_view == View::list || m_view == View::empty)
-        setView(m_model->rowCount() == 0 ? View::empty : View::list);
+    if (m_view == LoadView::shown || m_view == LoadView::empty)
+        setView(m_model->rowCount() == 0 ? LoadView::empty : LoadView::shown);
     updateSpinAndMatch();
 }
 
@@ -244,17 +244,17 @@ void VideosTab::showError(const QString& text) {
                                  retry, this);
     m_errorPage->setObjectName(QStringLiteral("videosError"));
     m_stack->addWidget(m_errorPage);
-    setView(View::error);
+    setView(LoadView::error);
 }
 
-void VideosTab::setView(View view) {
+void VideosTab::setView(LoadView view) {
     m_view = view;
-    if (view != View::busy && m_pull)
+    if (view != LoadView::busy && m_pull)
         m_pull->loadEnded();
-    QWidget* page = view == View::busy    ? m_busyPage
-                    : view == View::error ? m_errorPage
-                    : view == View::empty ? m_emptyPage
-                                          : m_listPage;
+    QWidget* page = view == LoadView::busy    ? m_busyPage
+                    : view == LoadView::error ? m_errorPage
+                    : view == LoadView::empty ? m_emptyPage
+                                              : m_listPage;
     if (page && m_stack->currentWidget() != page)
         m_stack->setCurrentWidget(page);
     emit viewChanged(view);

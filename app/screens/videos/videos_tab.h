@@ -2,6 +2,7 @@
 
 #include "core/timings.h"
 #include "platform/platform_services.h"
+#include "screens/common/load_view.h"
 #include "service/job_record.h"
 
 #include <QCoro/QCoroTask>
@@ -31,15 +32,14 @@ class VideoPreviewPage;
 class VideosTab : public QWidget {
     Q_OBJECT
 public:
-    enum class View { busy, error, empty, list };
-
     VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServices platform, QString baseUrl,
               std::optional<QString> cookie, QWidget* parent = nullptr);
     ~VideosTab() override;
 
-    View view() const { return m_view; }
+    LoadView view() const { return m_view; }
     RetryBackoff& backoff() const { return *m_backoff; }
     bool refreshing() const { return m_refresh.isActive(); }
+    // Loads started (a refresh tick is not one).
     int loadsStarted() const { return m_loads; }
     JobListModel* jobs() const { return m_model; }
     QListView* list() const { return m_list; }
@@ -54,14 +54,14 @@ public:
     void share(const JobRecord& job);
 
 signals:
-    void viewChanged(VideosTab::View view);
+    void viewChanged(quilvo::LoadView view);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load();
-    QCoro::Task<> loadJobs(int generation);
+    QCoro::Task<> loadJobs();
     QCoro::Task<> tick();
     QCoro::Task<> shareLink(QString jobId);
     void decideRefresh();
@@ -69,7 +69,7 @@ private:
     void showTickedJobs(std::vector<JobRecord> jobs);
     void updateSpinAndMatch();
     void showError(const QString& text);
-    void setView(View view);
+    void setView(LoadView view);
     void updateNoMatch();
     void showMenu(const QModelIndex& index, const QPoint& globalPos);
     const JobRecord* jobAt(const QModelIndex& proxyIndex) const;
@@ -84,7 +84,7 @@ private:
     QTimer m_spin;
     int m_angle = 0;
     int m_loads = 0;
-    View m_view = View::busy;
+    LoadView m_view = LoadView::busy;
 
     QStackedLayout* m_stack = nullptr;
     QWidget* m_busyPage = nullptr;
