@@ -144,14 +144,17 @@ QCoro::Task<PricingRecord> ApiClient::fetchPricing() const {
 
 QCoro::Task<std::vector<JobRecord>> ApiClient::fetchJobs() const {
     Json value = co_await getJson(QStringLiteral("/api/jobs"));
-    // Ten thousand jobs take a while to read: not on the UI thread.
-    co_return co_await QtConcurrent::run([](const Json& answer) { return readJobs(answer); },
-                                         std::move(value));
+    // Ten thousand jobs take a while to read: not on the UI thread. The future is named first:
+    // GCC 12 mishandles temporaries with destructors inside a co_await.
+    QFuture<std::vector<JobRecord>> reading =
+        QtConcurrent::run([](const Json& answer) { return readJobs(answer); }, std::move(value));
+    std::vector<JobRecord> jobs = co_await reading;
+    co_return jobs;
 }
 
 QCoro::Task<QString> ApiClient::fetchShareLink(QString jobId) const {
-    const Json value =
-        co_await getJson(QStringLiteral("/api/jobs/") + pathSegment(jobId) + QStringLiteral("/share"));
+    const QString path = QStringLiteral("/api/jobs/") + pathSegment(jobId) + QStringLiteral("/share");
+    const Json value = co_await getJson(path);
     co_return memberText(value, "shareUrl").value_or(QString());
 }
 
@@ -164,8 +167,10 @@ QCoro::Task<std::vector<ApiKeyRecord>> ApiClient::listKeys() const {
     if (!keys->is_array())
         throw ApiError(200, badShape);
     // Not a copy, and not on the UI thread: the answer may be tens of megabytes.
-    co_return co_await QtConcurrent::run([](const Json& list) { return readEach<ApiKeyRecord>(list); },
-                                         std::move(*keys));
+    QFuture<std::vector<ApiKeyRecord>> reading =
+        QtConcurrent::run([](const Json& list) { return readEach<ApiKeyRecord>(list); }, std::move(*keys));
+    std::vector<ApiKeyRecord> records = co_await reading;
+    co_return records;
 }
 
 const QByteArray& ApiClient::acceptWriteAnswer(const HttpAnswer& answer) {

@@ -12,7 +12,7 @@
 #include "service/connectivity_monitor.h"
 #include "service/observe_load.h"
 #include "service/retry_backoff.h"
-#include "service/video_download.h"
+#include "service/video_save.h"
 #include "ui/empty_state.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
@@ -290,70 +290,24 @@ void VideosTab::watch(const JobRecord& job) {
 }
 
 void VideosTab::save(const JobRecord& job) {
-    const QString address = videoAddress(m_baseUrl, job.id);
-    const QString cookie = m_cookie.value_or(QString());
-    const Millis limit = m_timings.videoDownload;
-    SaveFileDialog* dialogs = m_platform.saveFileDialog;
-    QPointer<VideosTab> self = this;
-    ConnectivityMonitor* monitor = &m_monitor;
-    // Set once the monitor has queued the save: a replay after the tab has gone still tells the
-    // user, through the window's message bar.
-    auto replayed = std::make_shared<bool>(false);
-    auto say = [self, replayed, monitor](const QString& text) {
-        if (self)
-            showMessage(self, text);
-        else if (*replayed)
-            monitor->showMessage(text);
-    };
-    auto action = [address, cookie, limit, dialogs, say] {
-        return saveVideo(address, cookie, limit, dialogs, say);
-    };
-    auto queueOrRun = [](ConnectivityMonitor* monitor, ConnectivityMonitor::Action action,
-                         QPointer<VideosTab> tab, std::shared_ptr<bool> replayed) -> QCoro::Task<> {
-        bool ranNow = false;
-        try {
-            ranNow = co_await monitor->runOrQueue(std::move(action));
-        } catch (const VideoNotSaved&) {
-            co_return; // its message is shown already
-        }
-        if (ranNow)
-            co_return;
-        *replayed = true;
-        if (tab)
-            showMessage(tab, QStringLiteral("Mất mạng — \"Tải video\" sẽ tự chạy khi có mạng (%1 tác vụ chờ)")
-                                 .arg(monitor->queueLength()));
-    };
-    runDetached(queueOrRun(&m_monitor, action, self, replayed), lcScreens(), {});
+    VideoSave save{videoAddress(m_baseUrl, job.id), m_cookie.value_or(QString()), m_timings.videoDownload,
+                   m_platform.saveFileDialog};
+    runDetached(startSave(std::move(save)), lcScreens(), {});
 }
 
-QCoro::Task<> saveVideo(QString address, QString cookie, Millis limit, SaveFileDialog* dialogs,
-                        std::function<void(const QString&)> say) {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
-        throw VideoNotSaved("not a valid address");
-    say(QStringLiteral("Đang tải video…"));
-    QString failure;
-    try {
-        DownloadedVideo video = co_await downloadVideo(url, cookie, limit);
-        if (video.status != 200 || video.bytes == 0) {
-            failure = QStringLiteral("Tải thất bại (HTTP %1)").arg(video.status);
-        } else {
-            if (!dialogs)
-                throw std::runtime_error("máy này không có hộp thoại lưu tệp");
-            const std::optional<QString> path =
-                co_await dialogs->askSavePath(QStringLiteral("quilvo-video.mp4"));
-            if (!path)
-                co_return; // cancelled: the downloaded bytes go with the temporary file
-            saveDownloadedVideo(*video.file, *path);
-            say(QStringLiteral("Đã tải xong ✓"));
-            co_return;
-        }
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("Lỗi tải: ") + QString::fromUtf8(error.what());
-    }
-    // Told, then failed: a replayed save that saved nothing is not counted as done.
-    say(failure);
-    throw VideoNotSaved(failure.toStdString());
+QCoro::Task<> VideosTab::startSave(VideoSave save) {
+    QPointer<VideosTab> self = this;
+    ConnectivityMonitor* monitor = &m_monitor;
+    // Named, not a temporary inside the co_await: GCC 12 may destroy such a temporary twice.
+    std::function<bool(const QString&)> say = [self](const QString& text) {
+        if (self)
+            showMessage(self, text);
+        return bool(self);
+    };
+    const bool queued = co_await saveVideoOrQueue(*monitor, std::move(save), std::move(say));
+    if (queued && self)
+        showMessage(self, QStringLiteral("Mất mạng — \"Tải video\" sẽ tự chạy khi có mạng (%1 tác vụ chờ)")
+                              .arg(monitor->queueLength()));
 }
 
 void VideosTab::share(const JobRecord& job) {

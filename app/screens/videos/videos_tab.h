@@ -4,13 +4,13 @@
 #include "platform/platform_services.h"
 #include "screens/common/load_view.h"
 #include "service/job_record.h"
+#include "service/video_save.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
-#include <stdexcept>
 
 class QLineEdit;
 class QLabel;
@@ -64,6 +64,7 @@ private:
     QCoro::Task<> loadJobs();
     QCoro::Task<> tick();
     QCoro::Task<> shareLink(QString jobId);
+    QCoro::Task<> startSave(VideoSave save);
     void decideRefresh();
     void showJobs(std::vector<JobRecord> jobs);
     void showTickedJobs(std::vector<JobRecord> jobs);
@@ -100,17 +101,5 @@ private:
     PullToRefresh* m_pull = nullptr;
     QPointer<VideoPreviewPage> m_preview;
 };
-
-// A save that ended without the video on disk (a cancelled dialog is not one); its message has
-// been given already.
-class VideoNotSaved : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Saves a video: downloads it, asks where, writes it; every step's message goes to `say`. Fails
-// with VideoNotSaved, after saying why, when the video could not be fetched or written.
-QCoro::Task<> saveVideo(QString address, QString cookie, Millis limit, SaveFileDialog* dialogs,
-                        std::function<void(const QString&)> say);
 
 } // namespace quilvo
