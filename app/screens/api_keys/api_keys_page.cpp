@@ -6,6 +6,7 @@
 #include "screens/api_keys/revoke_dialog.h"
 #include "service/api_client.h"
 #include "service/failure_text.h"
+#include "ui/busy_button.h"
 #include "ui/elided_text.h"
 #include "ui/icons.h"
 #include "ui/lazy_grid.h"
@@ -146,12 +147,11 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
         m_limit->addItem(QString::fromUtf8(choice.label), choice.value);
     limitRow->addWidget(m_limit, 1);
     form->addLayout(limitRow);
-    m_create = new QPushButton(themedIcon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Tạo key"),
-                               formInner);
+    m_create = new BusyButton(QStringLiteral("Tạo key"), colors::accent, 16, formInner);
     m_create->setObjectName(QStringLiteral("createKey"));
     m_create->setProperty("primary", true);
-    m_createSpinner = new Spinner(16, 2, colors::accent, m_create);
-    m_createSpinner->hide();
+    m_create->setIcon(themedIcon(QStringLiteral("add"), Qt::white, 18));
+    m_create->setBusyLook(QStringLiteral("Đang tạo…"));
     connect(m_create, &QPushButton::clicked, this, &ApiKeysPage::create);
     connect(m_name, &QLineEdit::returnPressed, this, &ApiKeysPage::create);
     form->addWidget(m_create);
@@ -318,13 +318,7 @@ QCoro::Task<> ApiKeysPage::createKey(QString name, int limit) {
 void ApiKeysPage::setCreating(bool creating) {
     m_creating = creating;
     m_create->setEnabled(!creating);
-    m_create->setText(creating ? QStringLiteral("Đang tạo…") : QStringLiteral("Tạo key"));
-    m_create->setIcon(creating ? QIcon() : themedIcon(QStringLiteral("add"), Qt::white, 18));
-    // Just before the label, which stays in the middle of the wide button.
-    const int label = m_create->fontMetrics().horizontalAdvance(m_create->text());
-    m_createSpinner->move(std::max(14, (m_create->width() - label) / 2 - m_createSpinner->width() - 8),
-                          (m_create->height() - m_createSpinner->height()) / 2);
-    m_createSpinner->setVisible(creating);
+    m_create->setBusy(creating);
 }
 
 void ApiKeysPage::showNewKey(const QString& key) {

@@ -20,7 +20,7 @@ namespace quilvo {
 
 class PullToRefresh;
 class SelectableText;
-class Spinner;
+class BusyButton;
 
 // "API key cho dev": a full page over the home shell with a back control. Lists the user's keys,
 // creates one with an optional name and a rate limit (its full text shown once, above the form,
@@ -74,8 +74,7 @@ private:
     SelectableText* m_newKeyText = nullptr;
     QLineEdit* m_name = nullptr;
     QComboBox* m_limit = nullptr;
-    QPushButton* m_create = nullptr;
-    Spinner* m_createSpinner = nullptr;
+    BusyButton* m_create = nullptr;
     QVBoxLayout* m_listBox = nullptr;
     QWidget* m_listContent = nullptr;
     PullToRefresh* m_pull = nullptr;

@@ -4,8 +4,8 @@
 #include "core/logging.h"
 #include "screens/create_video/create_video_form.h"
 #include "service/api_client.h"
+#include "ui/busy_button.h"
 #include "ui/exact_text.h"
-#include "ui/spinner.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -112,13 +112,13 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::op
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel);
-    m_create = new QPushButton(QStringLiteral("Tạo video"), this);
+    // The spinner in the accent colour: the busy button is disabled, grey.
+    m_create = new BusyButton(QStringLiteral("Tạo video"), colors::accent, 16, this);
+    m_create->setBusyLook(QString(), QStringLiteral("Đang tạo video…"));
     m_create->setObjectName(QStringLiteral("createButton"));
     m_create->setProperty("primary", true);
     m_create->setDefault(true);
     m_create->setMinimumWidth(120);
-    m_spinner = new Spinner(16, 2, colors::accent, m_create); // on the disabled (grey) button
-    m_spinner->hide();
     connect(m_create, &QPushButton::clicked, this, &CreateVideoDialog::onSubmit);
     actions->addWidget(m_create);
     layout->addLayout(actions);
@@ -183,11 +183,7 @@ QCoro::Task<> CreateVideoDialog::submit() {
 void CreateVideoDialog::setBusy(bool busy) {
     m_busy = busy;
     m_create->setEnabled(!busy);
-    m_create->setText(busy ? QString() : QStringLiteral("Tạo video"));
-    m_create->setAccessibleName(busy ? QStringLiteral("Đang tạo video…") : QStringLiteral("Tạo video"));
-    m_spinner->move((m_create->width() - m_spinner->width()) / 2,
-                    (m_create->height() - m_spinner->height()) / 2);
-    m_spinner->setVisible(busy);
+    m_create->setBusy(busy);
 }
 
 void CreateVideoDialog::setError(const QString& text) {

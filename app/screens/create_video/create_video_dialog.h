@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace quilvo {
 
-class Spinner;
+class BusyButton;
 
 // "Tạo: <model>": the two addresses, the duration and the quality; "Tạo video" submits a job with
 // createJob and closes with Accepted once it is created; "Bỏ" or Escape closes with Rejected at
@@ -46,8 +46,7 @@ private:
     QComboBox* m_duration = nullptr;
     QComboBox* m_quality = nullptr;
     QLabel* m_error = nullptr;
-    QPushButton* m_create = nullptr;
-    Spinner* m_spinner = nullptr;
+    BusyButton* m_create = nullptr;
 };
 
 } // namespace quilvo

@@ -9,11 +9,11 @@
 #include "service/settings_store.h"
 #include "ui/app_logo.h"
 #include "ui/backdrop.h"
+#include "ui/busy_button.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/page_parts.h"
 #include "ui/panel.h"
-#include "ui/spinner.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -88,13 +88,12 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
                           QLineEdit::LeadingPosition);
     connect(m_password, &QLineEdit::returnPressed, this, &SignInScreen::submit);
     formRows->addWidget(m_password);
-    m_submit = new QPushButton(QStringLiteral("Đăng nhập"), form);
+    m_submit = new BusyButton(QStringLiteral("Đăng nhập"), Qt::white, 17, form);
+    m_submit->setBusyLook(QString(), QStringLiteral("Đang đăng nhập…"));
     m_submit->setObjectName(QStringLiteral("signInButton"));
     m_submit->setProperty("primary", true);
     m_submit->setFixedHeight(44);
     m_submit->setFont(themeFont(14, QFont::Bold));
-    m_spinner = new Spinner(17, 2, Qt::white, m_submit);
-    m_spinner->hide();
     connect(m_submit, &QPushButton::clicked, this, &SignInScreen::submit);
     formRows->addWidget(m_submit);
     m_error = plainLabel(QString(), themeFont(12.5), form);
@@ -303,11 +302,7 @@ void SignInScreen::setBusy(bool busy) {
         m_submit->setFocus(Qt::OtherFocusReason);
     m_password->setEnabled(!busy);
     m_google->setEnabled(!busy);
-    m_submit->setText(busy ? QString() : QStringLiteral("Đăng nhập"));
-    m_spinner->move((m_submit->width() - m_spinner->width()) / 2,
-                    (m_submit->height() - m_spinner->height()) / 2);
-    m_spinner->setVisible(busy);
-    m_submit->setAccessibleName(busy ? QStringLiteral("Đang đăng nhập…") : QStringLiteral("Đăng nhập"));
+    m_submit->setBusy(busy);
     // Back to the field for the next try.
     if (!busy && isVisible())
         m_password->setFocus();

@@ -15,7 +15,7 @@ namespace quilvo {
 class AppLogo;
 class FadeSlideEffect;
 class SettingsStore;
-class Spinner;
+class BusyButton;
 class UrlLauncher;
 
 // "Đăng nhập Quilvo": the password sign-in. A good password gives a session cookie, which is
@@ -59,8 +59,7 @@ private:
 
     AppLogo* m_logo = nullptr;
     QLineEdit* m_password = nullptr;
-    QPushButton* m_submit = nullptr;
-    Spinner* m_spinner = nullptr;
+    BusyButton* m_submit = nullptr;
     QLabel* m_error = nullptr;
     QLabel* m_greeting = nullptr;
     QPushButton* m_google = nullptr;
