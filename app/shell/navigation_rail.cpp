@@ -1,6 +1,7 @@
 #include "shell/navigation_rail.h"
 
 #include "ui/app_logo.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -104,12 +105,10 @@ NavigationRail::NavigationRail(const QList<Destination>& destinations, QWidget* 
     }
     layout->addStretch();
 
-    auto* refresh = new QToolButton(this);
+    QToolButton* refresh =
+        iconButton(QStringLiteral("refresh"), colors::secondaryText, 24, QStringLiteral("Tải lại"), this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setIcon(themedIcon(QStringLiteral("refresh"), colors::secondaryText, 24));
-    refresh->setIconSize(QSize(24, 24));
-    refresh->setToolTip(QStringLiteral("Tải lại"));
-    refresh->setAccessibleName(QStringLiteral("Tải lại"));
+    refresh->setAutoRaise(false);
     refresh->setFocusPolicy(Qt::StrongFocus);
     refresh->setCursor(Qt::PointingHandCursor);
     refresh->setStyleSheet(railItemStyle(colors::secondaryText, Qt::transparent, colors::hoverGrey, false) +

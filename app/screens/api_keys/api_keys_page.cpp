@@ -8,6 +8,7 @@
 #include "service/failure_text.h"
 #include "ui/busy_button.h"
 #include "ui/elided_text.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/lazy_grid.h"
 #include "ui/message_bar.h"
@@ -67,13 +68,9 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     bar->setFixedHeight(56);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 0, 24, 0);
-    auto* backButton = new QToolButton(bar);
+    QToolButton* backButton =
+        iconButton(QStringLiteral("arrow_back"), colors::strongText, 22, QStringLiteral("Quay lại"), bar);
     backButton->setObjectName(QStringLiteral("backButton"));
-    backButton->setIcon(themedIcon(QStringLiteral("arrow_back"), colors::strongText, 22));
-    backButton->setIconSize(QSize(22, 22));
-    backButton->setAutoRaise(true);
-    backButton->setToolTip(QStringLiteral("Quay lại"));
-    backButton->setAccessibleName(QStringLiteral("Quay lại"));
     connect(backButton, &QToolButton::clicked, this, &ApiKeysPage::back);
     barRow->addWidget(backButton);
     barRow->addWidget(plainLabel(QStringLiteral("API key cho dev"), themeFont(17, QFont::ExtraBold), bar), 1);
@@ -272,12 +269,10 @@ QWidget* ApiKeysPage::keyRow(const ApiKeyRecord& key) {
     setTextColor(detail, colors::secondaryText);
     texts->addWidget(detail);
     line->addLayout(texts, 1);
-    auto* remove = new QToolButton(row);
+    QToolButton* remove =
+        iconButton(QStringLiteral("delete"), colors::error, 22, QStringLiteral("Thu hồi"), row);
     remove->setObjectName(QStringLiteral("revokeKey"));
-    remove->setIcon(themedIcon(QStringLiteral("delete"), colors::error, 22));
-    remove->setIconSize(QSize(22, 22));
-    remove->setAutoRaise(true);
-    remove->setToolTip(QStringLiteral("Thu hồi"));
+    // Among several rows, a screen reader says which key.
     remove->setAccessibleName(QStringLiteral("Thu hồi ") + key.name);
     connect(remove, &QToolButton::clicked, this, [this, id = key.id] { revoke(id); });
     line->addWidget(remove);

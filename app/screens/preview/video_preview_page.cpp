@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "platform/video_player.h"
 #include "ui/elided_text.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
@@ -25,12 +26,7 @@ namespace {
 constexpr int margin = 28;
 
 QToolButton* barButton(const QString& icon, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(themedIcon(icon, Qt::white, 26));
-    button->setIconSize(QSize(26, 26));
-    button->setAutoRaise(true);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
+    QToolButton* button = iconButton(icon, Qt::white, 26, name, parent);
     button->setFocusPolicy(Qt::TabFocus);
     // Its own look: the theme's hover would paint the white icon on white.
     button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: 2px solid "
