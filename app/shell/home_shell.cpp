@@ -12,6 +12,7 @@
 #include "ui/app_logo.h"
 #include "ui/empty_state.h"
 #include "ui/exact_text.h"
+#include "ui/page_parts.h"
 #include "ui/theme.h"
 
 #include <QFrame>
@@ -54,21 +55,15 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
     connect(m_rail, &NavigationRail::refreshRequested, this, &HomeShell::refresh);
     row->addWidget(m_rail);
 
-    auto* divider = new QFrame(this);
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colors::border.name()));
-    row->addWidget(divider);
+    row->addWidget(divider(Qt::Vertical, this));
 
     // Main column: header bar, then the page.
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("headerBar"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setFixedHeight(56);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(24, 0, 24, 0);
+    const TitleBar titleBar = makeTitleBar(this);
+    QWidget* header = titleBar.bar;
+    QHBoxLayout* headerLayout = titleBar.row;
     m_title = new ExactLabel(QString(), header);
     m_title->setObjectName(QStringLiteral("headerTitle"));
     m_title->setFont(themeFont(16.5, QFont::ExtraBold));

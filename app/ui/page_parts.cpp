@@ -6,6 +6,7 @@
 #include "ui/panel.h"
 #include "ui/theme.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,26 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
     label->setFont(font);
     label->setWordWrap(true);
     return label;
+}
+
+TitleBar makeTitleBar(QWidget* parent, int leftMargin) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("headerBar")); // the theme draws it
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(leftMargin, 0, 24, 0);
+    return {bar, row};
+}
+
+QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colors::border.name()));
+    return line;
 }
 
 QWidget* centredIn(QWidget* inner, QWidget* parent) {

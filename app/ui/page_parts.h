@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -25,6 +27,17 @@ ScrollPage makeScrollPage(QWidget* parent, int margin = 18, int spacing = 14);
 // A scroll area on a transparent background that keeps `column` in its middle, horizontally and,
 // while it fits, vertically.
 QScrollArea* centredScrollColumn(QWidget* column);
+
+// The white bar across the top of a page, 56 px high with a line under it; its contents go in
+// `row`, `leftMargin` from its left edge and 24 px from its right.
+struct TitleBar {
+    QWidget* bar;
+    QHBoxLayout* row;
+};
+TitleBar makeTitleBar(QWidget* parent, int leftMargin = 24);
+
+// A 1 px line in the border colour, across or down.
+QFrame* divider(Qt::Orientation orientation, QWidget* parent);
 
 // A widget centred in a new box.
 QWidget* centredIn(QWidget* inner, QWidget* parent);

@@ -188,10 +188,7 @@ void AccountTab::showProfile(const ProfileRecord& profile) {
     const auto entries = profile.rows();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (i > 0) {
-            auto* divider = new QFrame(details);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
-            detailRows->addWidget(divider);
+            detailRows->addWidget(divider(Qt::Horizontal, details));
         }
         auto* row = new QHBoxLayout;
         auto* label = plainLabel(entries[i].first, themeFont(13), details);

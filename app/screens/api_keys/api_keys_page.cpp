@@ -62,12 +62,9 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     outer->setSpacing(0);
 
     // Title bar with the way back.
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("headerBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setFixedHeight(56);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(12, 0, 24, 0);
+    const TitleBar titleBar = makeTitleBar(this, 12);
+    QWidget* bar = titleBar.bar;
+    QHBoxLayout* barRow = titleBar.row;
     QToolButton* backButton =
         iconButton(QStringLiteral("arrow_back"), colors::strongText, 22, QStringLiteral("Quay lại"), bar);
     backButton->setObjectName(QStringLiteral("backButton"));
@@ -277,10 +274,7 @@ QWidget* ApiKeysPage::keyRow(const ApiKeyRecord& key) {
     connect(remove, &QToolButton::clicked, this, [this, id = key.id] { revoke(id); });
     line->addWidget(remove);
     column->addWidget(row);
-    auto* divider = new QFrame(cell);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
-    column->addWidget(divider);
+    column->addWidget(divider(Qt::Horizontal, cell));
     return cell;
 }
 
