@@ -10,7 +10,6 @@
 #include "shell/connectivity_chip.h"
 #include "shell/navigation_rail.h"
 #include "ui/app_logo.h"
-#include "ui/empty_state.h"
 #include "ui/exact_text.h"
 #include "ui/page_parts.h"
 #include "ui/theme.h"
@@ -24,10 +23,10 @@ namespace quilvo {
 
 const std::array<HomeShell::Tab, 4>& HomeShell::tabs() {
     static const std::array<Tab, 4> all{{
-        {"models", QStringLiteral("Mô hình"), "video_library"},
-        {"videos", QStringLiteral("Video của tôi"), "movie"},
-        {"pricing", QStringLiteral("Bảng giá credit"), "payments"},
-        {"account", QStringLiteral("Tài khoản"), "person"},
+        {TabId::models, "models", QStringLiteral("Mô hình"), "video_library"},
+        {TabId::videos, "videos", QStringLiteral("Video của tôi"), "movie"},
+        {TabId::pricing, "pricing", QStringLiteral("Bảng giá credit"), "payments"},
+        {TabId::account, "account", QStringLiteral("Tài khoản"), "person"},
     }};
     return all;
 }
@@ -99,7 +98,7 @@ void HomeShell::showPage() {
     const Tab& tab = tabs()[size_t(m_selectedTab)];
     m_title->setText(tab.label);
     m_rail->setSelected(m_selectedTab);
-    m_page = createPage(m_selectedTab);
+    m_page = createPage(tab.id);
     m_page->setObjectName(QLatin1String(tab.key) + QString::number(m_reloadCount));
     m_pageArea->addWidget(m_page);
     emit pageCreated(m_page->objectName());
@@ -128,24 +127,24 @@ void HomeShell::resizeEvent(QResizeEvent* event) {
         m_pushed->setGeometry(rect());
 }
 
-QWidget* HomeShell::createPage(int tab) {
-    if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("models"))
+QWidget* HomeShell::createPage(TabId tab) {
+    switch (tab) {
+    case TabId::models:
         return new ModelsTab(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
-    if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("pricing"))
+    case TabId::videos:
+        return new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl, m_cookie,
+                             this);
+    case TabId::pricing:
         return new PricingTab(m_context.monitor, m_context.timings, m_context.platform.urlLauncher, m_baseUrl,
                               m_cookie, this);
-    if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("account")) {
+    case TabId::account: {
         auto* account = new AccountTab(m_context.timings, m_context.platform.urlLauncher, m_baseUrl, m_cookie,
                                        m_context.build.webSiteUrl, m_onSignOut, m_onOpenSignIn, this);
         connect(account, &AccountTab::openApiKeys, this, &HomeShell::openApiKeys);
         return account;
     }
-    if (QLatin1String(tabs()[size_t(tab)].key) == QLatin1String("videos"))
-        return new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl, m_cookie,
-                             this);
-    // The other tabs' screens are not built yet; each shows an honest placeholder.
-    return new EmptyState(QLatin1String(tabs()[size_t(tab)].icon), tabs()[size_t(tab)].label,
-                          QStringLiteral("Màn hình này đang được xây dựng."), nullptr, this);
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace quilvo

@@ -22,7 +22,9 @@ class NavigationRail;
 class HomeShell : public QWidget {
     Q_OBJECT
 public:
+    enum class TabId { models, videos, pricing, account };
     struct Tab {
+        TabId id;
         const char* key;
         QString label;
         const char* icon;
@@ -51,7 +53,7 @@ protected:
 
 private:
     void showPage();
-    QWidget* createPage(int tab);
+    QWidget* createPage(TabId tab);
 
     AppContext& m_context;
     QString m_baseUrl;
