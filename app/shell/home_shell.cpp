@@ -31,14 +31,11 @@ const std::array<HomeShell::Tab, 4>& HomeShell::tabs() {
     return all;
 }
 
-HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString> cookie,
-                     std::function<void()> onSignOut, std::function<void()> onOpenSignIn, QWidget* parent)
+HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString> cookie, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_baseUrl(std::move(baseUrl))
-    , m_cookie(std::move(cookie))
-    , m_onSignOut(std::move(onSignOut))
-    , m_onOpenSignIn(std::move(onOpenSignIn)) {
+    , m_cookie(std::move(cookie)) {
     setObjectName(QStringLiteral("homeShell"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -139,8 +136,10 @@ QWidget* HomeShell::createPage(TabId tab) {
                               m_cookie, this);
     case TabId::account: {
         auto* account = new AccountTab(m_context.timings, m_context.platform.urlLauncher, m_baseUrl, m_cookie,
-                                       m_context.build.webSiteUrl, m_onSignOut, m_onOpenSignIn, this);
+                                       m_context.build.webSiteUrl, this);
         connect(account, &AccountTab::openApiKeys, this, &HomeShell::openApiKeys);
+        connect(account, &AccountTab::signOutRequested, this, &HomeShell::signOutRequested);
+        connect(account, &AccountTab::signInRequested, this, &HomeShell::signInRequested);
         return account;
     }
     }

@@ -31,8 +31,7 @@ public:
     };
     static const std::array<Tab, 4>& tabs();
 
-    HomeShell(AppContext& context, QString baseUrl, std::optional<QString> cookie,
-              std::function<void()> onSignOut, std::function<void()> onOpenSignIn, QWidget* parent = nullptr);
+    HomeShell(AppContext& context, QString baseUrl, std::optional<QString> cookie, QWidget* parent = nullptr);
 
     int selectedTab() const { return m_selectedTab; }
     int reloadCount() const { return m_reloadCount; }
@@ -47,6 +46,9 @@ public:
 signals:
     // A page was created with this identity ("models0", "videos3", …).
     void pageCreated(const QString& identity);
+    // The user wants to sign out, or to sign in (from the account tab).
+    void signOutRequested();
+    void signInRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,8 +60,6 @@ private:
     AppContext& m_context;
     QString m_baseUrl;
     std::optional<QString> m_cookie;
-    std::function<void()> m_onSignOut;
-    std::function<void()> m_onOpenSignIn;
     int m_selectedTab = 0;
     int m_reloadCount = 0;
     NavigationRail* m_rail = nullptr;

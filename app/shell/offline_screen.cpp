@@ -33,8 +33,7 @@ protected:
 
 } // namespace
 
-OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUrl,
-                             std::function<void()> onRetry, QWidget* parent)
+OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUrl, QWidget* parent)
     : QWidget(parent)
     , m_monitor(monitor) {
     setObjectName(QStringLiteral("offlineScreen"));
@@ -101,7 +100,7 @@ OfflineScreen::OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUr
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setProperty("primary", true);
     retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [onRetry] { onRetry(); });
+    connect(retry, &QPushButton::clicked, this, &OfflineScreen::retryRequested);
     layout->addWidget(retry, 0, Qt::AlignHCenter);
 
     connect(&m_monitor, &ConnectivityMonitor::changed, this, &OfflineScreen::redraw);

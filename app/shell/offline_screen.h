@@ -14,11 +14,14 @@ class ConnectivityMonitor;
 class OfflineScreen : public QWidget {
     Q_OBJECT
 public:
-    OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUrl, std::function<void()> onRetry,
-                  QWidget* parent = nullptr);
+    OfflineScreen(ConnectivityMonitor& monitor, const QString& baseUrl, QWidget* parent = nullptr);
 
     // The amber line's text; empty while nothing waits.
     QString pendingText() const;
+
+signals:
+    // "Thử lại": the user wants the service tried again.
+    void retryRequested();
 
 private:
     void redraw();

@@ -79,25 +79,33 @@ void StartupGate::setStage(AppStage stage) {
     case AppStage::checking:
         screen = new SplashScreen(this);
         break;
-    case AppStage::offline:
-        screen = new OfflineScreen(
-            m_context.monitor, m_baseUrl, [this] { onRetry(); }, this);
+    case AppStage::offline: {
+        auto* offline = new OfflineScreen(m_context.monitor, m_baseUrl, this);
+        connect(offline, &OfflineScreen::retryRequested, this, &StartupGate::onRetry);
+        screen = offline;
         break;
-    case AppStage::login:
-        screen = new SignInScreen(
-            m_context.settings, m_context.timings, m_context.platform.urlLauncher, m_baseUrl,
-            m_context.build.webSiteUrl, [this](const QString& value) { onSignedIn(value); },
-            [this] { onContinueSignedOut(); }, this);
+    }
+    case AppStage::login: {
+        auto* signIn = new SignInScreen(m_context.settings, m_context.timings, m_context.platform.urlLauncher,
+                                        m_baseUrl, m_context.build.webSiteUrl, this);
+        connect(signIn, &SignInScreen::signedIn, this, &StartupGate::onSignedIn);
+        connect(signIn, &SignInScreen::continueSignedOut, this, &StartupGate::onContinueSignedOut);
+        screen = signIn;
         break;
-    case AppStage::home:
-        screen = new HomeShell(
-            m_context, m_baseUrl, m_cookie, [this] { runAction(onSignOut()); }, [this] { onOpenSignIn(); },
-            this);
+    }
+    case AppStage::home: {
+        auto* home = new HomeShell(m_context, m_baseUrl, m_cookie, this);
+        connect(home, &HomeShell::signOutRequested, this, [this] { runAction(onSignOut()); });
+        connect(home, &HomeShell::signInRequested, this, &StartupGate::onOpenSignIn);
+        screen = home;
         break;
-    case AppStage::engineSetup:
-        screen = new EngineSetupScreen(
-            m_context.engine, m_context.build, m_context.timings, [this] { runAction(onFinished()); }, this);
+    }
+    case AppStage::engineSetup: {
+        auto* setup = new EngineSetupScreen(m_context.engine, m_context.build, m_context.timings, this);
+        connect(setup, &EngineSetupScreen::finished, this, [this] { runAction(onFinished()); });
+        screen = setup;
         break;
+    }
     }
     layout()->addWidget(screen);
     m_screen = screen;

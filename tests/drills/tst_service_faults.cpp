@@ -182,11 +182,12 @@ private slots:
                 {QByteArray("Set-Cookie"), QByteArray("quilvo_auth=abc.def.ghi; Path=/; HttpOnly")});
             service.on("GET", "/api/me",
                        FakeResponse::json(200, "{\"email\":\"lan@quilvo.vn\",\"credits\":1}"));
-            auto screen = std::make_unique<SignInScreen>(
-                settings, shortTimings(), &launcher, service.baseUrl(),
-                QStringLiteral("https://quilvo.example"),
-                [&signedIn](const QString& value) { signedIn << value; }, [] {});
+            auto screen =
+                std::make_unique<SignInScreen>(settings, shortTimings(), &launcher, service.baseUrl(),
+                                               QStringLiteral("https://quilvo.example"));
             SignInScreen* raw = screen.get();
+            connect(raw, &SignInScreen::signedIn, raw,
+                    [&signedIn](const QString& value) { signedIn << value; });
             auto* password = raw->findChild<QLineEdit*>(QStringLiteral("password"));
             start = [raw, password, typed] {
                 password->setText(typed);

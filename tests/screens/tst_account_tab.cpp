@@ -45,10 +45,11 @@ class TestAccountTab : public QObject {
         m_window = std::make_unique<QWidget>();
         applyTheme(m_window.get());
         auto* layout = new QVBoxLayout(m_window.get());
-        auto* tab = new AccountTab(
-            quilvo::test::shortTimings(), &m_launcher, m_service->baseUrl(), std::move(cookie),
-            QStringLiteral("https://quilvo.example"), [this] { ++m_signOuts; }, [this] { ++m_signIns; },
-            m_window.get());
+        auto* tab =
+            new AccountTab(quilvo::test::shortTimings(), &m_launcher, m_service->baseUrl(), std::move(cookie),
+                           QStringLiteral("https://quilvo.example"), m_window.get());
+        connect(tab, &AccountTab::signOutRequested, this, [this] { ++m_signOuts; });
+        connect(tab, &AccountTab::signInRequested, this, [this] { ++m_signIns; });
         layout->addWidget(tab);
         m_window->resize(1180, 760);
         m_window->show();

@@ -70,8 +70,8 @@ class TestEngineSetupScreen : public QObject {
     }
 
     std::unique_ptr<EngineSetupScreen> openScreen(EngineLocation& location, const BuildSettings& sites) {
-        auto screen =
-            std::make_unique<EngineSetupScreen>(location, sites, shortTimings(), [this] { ++m_finished; });
+        auto screen = std::make_unique<EngineSetupScreen>(location, sites, shortTimings());
+        connect(screen.get(), &EngineSetupScreen::finished, this, [this] { ++m_finished; });
         screen->resize(1180, 760);
         screen->show();
         return screen;

@@ -68,9 +68,10 @@ class TestSignInScreen : public QObject {
         m_window = std::make_unique<QWidget>();
         applyTheme(m_window.get());
         auto* layout = new QVBoxLayout(m_window.get());
-        auto* screen = new SignInScreen(
-            *m_settings, timings, &m_launcher, m_service->baseUrl(), QStringLiteral("https://quilvo.example"),
-            [this](const QString& value) { m_signedIn << value; }, [this] { ++m_continued; }, m_window.get());
+        auto* screen = new SignInScreen(*m_settings, timings, &m_launcher, m_service->baseUrl(),
+                                        QStringLiteral("https://quilvo.example"), m_window.get());
+        connect(screen, &SignInScreen::signedIn, this, [this](const QString& value) { m_signedIn << value; });
+        connect(screen, &SignInScreen::continueSignedOut, this, [this] { ++m_continued; });
         layout->addWidget(screen);
         m_bar = new MessageBar(60s, m_window.get());
         m_window->resize(1180, 760);
@@ -161,7 +162,7 @@ private slots:
         m_window.reset(window);
         auto* screen = new SignInScreen(*m_settings, timings, &m_launcher,
                                         QStringLiteral("http://127.0.0.1:%1").arg(dropping.serverPort()),
-                                        QString(), {}, {}, window);
+                                        QString(), window);
         type(screen, QStringLiteral("pw"));
         screen->submit();
         QTRY_VERIFY(!screen->busy());

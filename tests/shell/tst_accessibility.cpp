@@ -40,8 +40,7 @@ class TestAccessibility : public QObject {
         applyTheme(m_window.get());
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* shell = new HomeShell(
-            m_app->context, m_demo->baseUrl(), m_cookie, [] {}, [] {}, m_window.get());
+        auto* shell = new HomeShell(m_app->context, m_demo->baseUrl(), m_cookie, m_window.get());
         layout->addWidget(shell);
         m_window->resize(1180, 760);
         m_window->show();
@@ -190,9 +189,8 @@ private slots:
         m_window = std::make_unique<QWidget>();
         applyTheme(m_window.get());
         auto* layout = new QVBoxLayout(m_window.get());
-        auto* screen = new SignInScreen(
-            settings, m_app->context.timings, nullptr, m_demo->baseUrl(),
-            QStringLiteral("https://quilvo.example"), [](const QString&) {}, [] {}, m_window.get());
+        auto* screen = new SignInScreen(settings, m_app->context.timings, nullptr, m_demo->baseUrl(),
+                                        QStringLiteral("https://quilvo.example"), m_window.get());
         layout->addWidget(screen);
         m_window->resize(1180, 760);
         m_window->show();

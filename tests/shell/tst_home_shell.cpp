@@ -19,8 +19,7 @@ class TestHomeShell : public QObject {
     std::unique_ptr<quilvo::test::AppFixture> m_app;
 
     std::unique_ptr<HomeShell> makeShell() {
-        auto shell = std::make_unique<HomeShell>(
-            m_app->context, m_app->service.baseUrl(), std::nullopt, [] {}, [] {});
+        auto shell = std::make_unique<HomeShell>(m_app->context, m_app->service.baseUrl(), std::nullopt);
         shell->resize(1180, 760);
         shell->show();
         return shell;
@@ -157,8 +156,7 @@ private slots:
     void keysPageCoversTheShellUntilBack() {
         m_app->service.on("GET", "/api/me", quilvo::test::FakeResponse::json(200, "{\"name\":\"Lan\"}"));
         m_app->service.on("GET", "/api/dev/v1/keys", quilvo::test::FakeResponse::json(200, "{\"keys\":[]}"));
-        HomeShell shell(
-            m_app->context, m_app->service.baseUrl(), QStringLiteral("abc.def.ghi"), [] {}, [] {});
+        HomeShell shell(m_app->context, m_app->service.baseUrl(), QStringLiteral("abc.def.ghi"));
         shell.resize(1180, 760);
         shell.show();
         QVERIFY(QTest::qWaitForWindowActive(&shell));

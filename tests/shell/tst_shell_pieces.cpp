@@ -66,7 +66,7 @@ private slots:
         QVERIFY(showsLiterally(empty.findChild<QLabel*>(QStringLiteral("emptyMessage")), text));
         Pill pill(text, colors::offline, true);
         QVERIFY(showsLiterally(&pill, text));
-        OfflineScreen offline(m_app->context.monitor, text, [] {});
+        OfflineScreen offline(m_app->context.monitor, text);
         QVERIFY(showsLiterally(offline.findChild<QLabel*>(QStringLiteral("serverLabel")), text));
     }
 
@@ -74,8 +74,7 @@ private slots:
         QWidget root;
         applyTheme(&root);
         auto* layout = new QVBoxLayout(&root);
-        OfflineScreen offline(
-            m_app->context.monitor, QStringLiteral("http://h"), [] {}, &root);
+        OfflineScreen offline(m_app->context.monitor, QStringLiteral("http://h"), &root);
         layout->addWidget(&offline);
         root.show();
         QList<QWidget*> widgets{offline.findChild<QPushButton*>(QStringLiteral("retryButton"))};
@@ -99,7 +98,8 @@ private slots:
     void offlineScreenFollowsTheQueue() {
         ConnectivityMonitor& monitor = m_app->context.monitor;
         int retries = 0;
-        OfflineScreen screen(monitor, QStringLiteral("http://10.0.0.9:8080"), [&retries] { ++retries; });
+        OfflineScreen screen(monitor, QStringLiteral("http://10.0.0.9:8080"));
+        connect(&screen, &OfflineScreen::retryRequested, this, [&retries] { ++retries; });
         screen.resize(1180, 760);
         screen.show();
         auto* box = screen.findChild<QWidget*>(QStringLiteral("pendingBox"));

@@ -135,10 +135,9 @@ const std::map<Screen, Opener> openers{
     {Screen::account,
      [](MonitorFixture&, UrlLauncher* launcher, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(
-             std::make_unique<AccountTab>(
-                 timings, launcher, base, cookie, QStringLiteral("https://quilvo.example"), [] {}, [] {}),
-             AccountTab::View::error, AccountTab::View::shown);
+         return underTest(std::make_unique<AccountTab>(timings, launcher, base, cookie,
+                                                       QStringLiteral("https://quilvo.example")),
+                          AccountTab::View::error, AccountTab::View::shown);
      }},
     {Screen::apiKeys,
      [](MonitorFixture&, UrlLauncher*, const Timings& timings, const QString& base, const QString& cookie) {

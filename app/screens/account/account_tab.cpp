@@ -63,16 +63,13 @@ QPushButton* button(const QString& icon, const QString& text, bool filled, QWidg
 } // namespace
 
 AccountTab::AccountTab(Timings timings, UrlLauncher* launcher, QString baseUrl, std::optional<QString> cookie,
-                       QString webSiteUrl, std::function<void()> onSignOut,
-                       std::function<void()> onOpenSignIn, QWidget* parent)
+                       QString webSiteUrl, QWidget* parent)
     : QWidget(parent)
     , m_timings(timings)
     , m_launcher(launcher)
     , m_baseUrl(std::move(baseUrl))
     , m_cookie(std::move(cookie))
-    , m_webSiteUrl(std::move(webSiteUrl))
-    , m_onSignOut(std::move(onSignOut))
-    , m_onOpenSignIn(std::move(onOpenSignIn)) {
+    , m_webSiteUrl(std::move(webSiteUrl)) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (m_cookie && !m_cookie->isEmpty())
@@ -141,10 +138,7 @@ void AccountTab::showSignedOut(const QString& title, View view) {
     column->addWidget(explanation);
     auto* signIn = button(QStringLiteral("login"), QStringLiteral("Đăng nhập bằng cookie"), true, inner);
     signIn->setObjectName(QStringLiteral("openSignIn"));
-    connect(signIn, &QPushButton::clicked, this, [this] {
-        if (m_onOpenSignIn)
-            m_onOpenSignIn();
-    });
+    connect(signIn, &QPushButton::clicked, this, &AccountTab::signInRequested);
     column->addWidget(signIn);
     auto* web = button(QStringLiteral("open_in_new"), QStringLiteral("Đăng nhập trên web"), false, inner);
     web->setObjectName(QStringLiteral("webSignIn"));
@@ -214,10 +208,7 @@ void AccountTab::showProfile(const ProfileRecord& profile) {
     actions->addWidget(web, 1);
     auto* signOut = button(QStringLiteral("logout"), QStringLiteral("Đăng xuất"), true, page);
     signOut->setObjectName(QStringLiteral("signOut"));
-    connect(signOut, &QPushButton::clicked, this, [this] {
-        if (m_onSignOut)
-            m_onSignOut();
-    });
+    connect(signOut, &QPushButton::clicked, this, &AccountTab::signOutRequested);
     actions->addWidget(signOut, 1);
     column->addLayout(actions);
     column->addStretch();

@@ -25,8 +25,7 @@ public:
     enum class View { busy, error, shown, signedOut, expired };
 
     AccountTab(Timings timings, UrlLauncher* launcher, QString baseUrl, std::optional<QString> cookie,
-               QString webSiteUrl, std::function<void()> onSignOut, std::function<void()> onOpenSignIn,
-               QWidget* parent = nullptr);
+               QString webSiteUrl, QWidget* parent = nullptr);
 
     View view() const { return m_view; }
     // Loads the profile again ("Thử lại").
@@ -36,6 +35,10 @@ signals:
     void viewChanged(AccountTab::View view);
     // "API key cho dev": the home shell pushes the keys page.
     void openApiKeys();
+    // The user wants to sign out ("Đăng xuất").
+    void signOutRequested();
+    // The user wants to sign in (the signed-out and expired views).
+    void signInRequested();
 
 private:
     QCoro::Task<> loadProfile(int generation);
@@ -49,8 +52,6 @@ private:
     QString m_baseUrl;
     std::optional<QString> m_cookie;
     QString m_webSiteUrl;
-    std::function<void()> m_onSignOut;
-    std::function<void()> m_onOpenSignIn;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_content = nullptr;
     View m_view = View::signedOut;

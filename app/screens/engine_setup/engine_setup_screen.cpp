@@ -42,12 +42,11 @@ constexpr qint64 rateRedrawMs = 500;
 } // namespace
 
 EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sites, Timings timings,
-                                     std::function<void()> onFinished, QWidget* parent)
+                                     QWidget* parent)
     : QWidget(parent)
     , m_location(location)
     , m_sites(std::move(sites))
-    , m_timings(timings)
-    , m_onFinished(std::move(onFinished)) {
+    , m_timings(timings) {
     setObjectName(QStringLiteral("engineSetupScreen"));
 
     auto* column = new QWidget;
@@ -135,20 +134,14 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     m_startButton->setProperty("primary", true);
     m_startButton->setFixedHeight(46);
     m_startButton->setFont(themeFont(15, QFont::Bold));
-    connect(m_startButton, &QPushButton::clicked, this, [this] {
-        if (m_onFinished)
-            m_onFinished();
-    });
+    connect(m_startButton, &QPushButton::clicked, this, [this] { emit finished(); });
     rows->addWidget(m_startButton);
     m_skip = new QPushButton(QStringLiteral("Bỏ qua — dùng qua server (chậm hơn)"), column);
     m_skip->setObjectName(QStringLiteral("skipButton"));
     m_skip->setFlat(true);
     m_skip->setCursor(Qt::PointingHandCursor);
     setTextColor(m_skip, colors::accent);
-    connect(m_skip, &QPushButton::clicked, this, [this] {
-        if (m_onFinished)
-            m_onFinished();
-    });
+    connect(m_skip, &QPushButton::clicked, this, [this] { emit finished(); });
     rows->addWidget(m_skip, 0, Qt::AlignHCenter);
     setTabOrder(m_installButton, m_startButton);
     setTabOrder(m_startButton, m_skip);

@@ -19,19 +19,23 @@ namespace quilvo {
 class EngineLocation;
 
 // "Cài Engine AI cho máy bạn": checks the GPU once, explains the one-time download, installs the
-// local engine with live progress and hands back to the start-up gate through `onFinished` (after
+// local engine with live progress and hands back to the start-up gate through `finished` (after
 // the install, or through the skip link when the GPU does not qualify).
 class EngineSetupScreen : public QWidget {
     Q_OBJECT
 public:
     EngineSetupScreen(EngineLocation& location, BuildSettings sites, Timings timings,
-                      std::function<void()> onFinished, QWidget* parent = nullptr);
+                      QWidget* parent = nullptr);
 
     const EngineSetupState& state() const { return m_state; }
     // The speed and time-left line under the progress message, when one is shown.
     std::optional<QString> rateLine() const { return m_rateText; }
     // The install button's action: nothing unless the GPU qualifies and nothing runs yet.
     void install();
+
+signals:
+    // The install ended, or the user skipped it: the start-up goes on.
+    void finished();
 
 private:
     QCoro::Task<> probeGpu();
@@ -44,7 +48,6 @@ private:
     EngineLocation& m_location;
     BuildSettings m_sites;
     Timings m_timings;
-    std::function<void()> m_onFinished;
     EngineSetupState m_state;
     TransferRate m_rate;
     QElapsedTimer m_clock;

@@ -48,16 +48,13 @@ QString signInError(const ApiError& failure) {
 } // namespace
 
 SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher* launcher, QString baseUrl,
-                           QString webSiteUrl, std::function<void(const QString&)> onSignedIn,
-                           std::function<void()> onContinueSignedOut, QWidget* parent)
+                           QString webSiteUrl, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_timings(timings)
     , m_launcher(launcher)
     , m_baseUrl(std::move(baseUrl))
-    , m_webSiteUrl(std::move(webSiteUrl))
-    , m_onSignedIn(std::move(onSignedIn))
-    , m_onContinueSignedOut(std::move(onContinueSignedOut)) {
+    , m_webSiteUrl(std::move(webSiteUrl)) {
     setObjectName(QStringLiteral("signInScreen"));
 
     auto* column = new QWidget;
@@ -117,10 +114,7 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     auto* browse = new QPushButton(QStringLiteral("Xem công khai mà không đăng nhập →"), column);
     browse->setObjectName(QStringLiteral("continueSignedOut"));
     browse->setFlat(true);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        if (m_onContinueSignedOut)
-            m_onContinueSignedOut();
-    });
+    connect(browse, &QPushButton::clicked, this, &SignInScreen::continueSignedOut);
     rows->addWidget(browse, 0, Qt::AlignHCenter);
 
     for (QWidget* part :
@@ -277,8 +271,8 @@ QCoro::Task<> SignInScreen::complete(QString cookie) {
                             QStringLiteral(" credit"));
         m_greeting->show();
         co_await QCoro::sleepFor(timings.greeting);
-        if (self && m_onSignedIn)
-            m_onSignedIn(value);
+        if (self)
+            emit signedIn(value);
         co_return;
     } catch (const ApiError& failure) {
         failureMessage = failure.code == 401 ? QStringLiteral("Phiên không hợp lệ hoặc đã hết hạn.")

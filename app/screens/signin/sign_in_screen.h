@@ -25,8 +25,7 @@ class SignInScreen : public QWidget {
     Q_OBJECT
 public:
     SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher* launcher, QString baseUrl,
-                 QString webSiteUrl, std::function<void(const QString&)> onSignedIn,
-                 std::function<void()> onContinueSignedOut, QWidget* parent = nullptr);
+                 QString webSiteUrl, QWidget* parent = nullptr);
 
     bool busy() const { return m_busy; }
     QString error() const;
@@ -35,6 +34,12 @@ public:
     QList<qreal> entranceProgress() const;
 
     void submit();
+
+signals:
+    // The service accepted this session cookie (stored already).
+    void signedIn(const QString& cookie);
+    // The user wants to go on without signing in.
+    void continueSignedOut();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,8 +57,6 @@ private:
     UrlLauncher* m_launcher;
     QString m_baseUrl;
     QString m_webSiteUrl;
-    std::function<void(const QString&)> m_onSignedIn;
-    std::function<void()> m_onContinueSignedOut;
     bool m_busy = false;
     bool m_animated = false;
 
