@@ -164,7 +164,7 @@ FakeResponse DemoService::answer(const RecordedRequest& request) {
     if (method == "GET" && path.startsWith(QLatin1String("/api/jobs/")) &&
         path.endsWith(QLatin1String("/share"))) {
         const QString id = path.mid(10, path.size() - 10 - 6);
-        return json(200, Json{{"shareUrl", (baseUrl() + QStringLiteral("/s/") + id).toStdString()}});
+        return json(200, Json{{"shareUrl", QString(baseUrl() + QStringLiteral("/s/") + id).toStdString()}});
     }
     if (method == "GET" && path.startsWith(QLatin1String("/v/")))
         return video(path.mid(3));

@@ -16,7 +16,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return job.title();
     case Qt::AccessibleTextRole:
-        return job.title() + QStringLiteral(", ") + job.subtitle();
+        return QString(job.title() + QStringLiteral(", ") + job.subtitle());
     case StatusRole:
         return job.status;
     case SubtitleRole:
