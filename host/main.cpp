@@ -5,7 +5,7 @@
 #include "font_warmup.h"
 #include "host_logging.h"
 #include "host_window.h"
-#include "platform/qt_platform_services.h"
+#include "qt_facilities/qt_platform_services.h"
 #include "shell/entry_point.h"
 #ifdef Q_OS_UNIX
 #include "quit_on_terminate.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/platform_services.h"
-#include "platform/qt_clipboard.h"
-#include "platform/qt_feedback_signal.h"
-#include "platform/qt_save_file_dialog.h"
-#include "platform/qt_url_launcher.h"
-#include "platform/qt_video_player_factory.h"
+#include "qt_facilities/qt_clipboard.h"
+#include "qt_facilities/qt_feedback_signal.h"
+#include "qt_facilities/qt_save_file_dialog.h"
+#include "qt_facilities/qt_url_launcher.h"
+#include "qt_facilities/qt_video_player_factory.h"
 
 namespace quilvo {
 

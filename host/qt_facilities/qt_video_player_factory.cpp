@@ -1,4 +1,4 @@
-#include "platform/qt_video_player_factory.h"
+#include "qt_facilities/qt_video_player_factory.h"
 
 #include "video_player/video_player_plugin.h"
 

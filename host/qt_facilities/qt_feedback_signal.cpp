@@ -1,4 +1,4 @@
-#include "platform/qt_feedback_signal.h"
+#include "qt_facilities/qt_feedback_signal.h"
 
 #include <QApplication>
 

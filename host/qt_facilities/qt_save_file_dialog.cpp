@@ -1,4 +1,4 @@
-#include "platform/qt_save_file_dialog.h"
+#include "qt_facilities/qt_save_file_dialog.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "platform/qt_url_launcher.h"
+#include "qt_facilities/qt_url_launcher.h"
 
 #include <QDesktopServices>
 
