@@ -52,7 +52,6 @@ enum class SecondAnswer { rest, ignoresRange, changed, rangeNotSatisfiable, rang
 
 Q_DECLARE_METATYPE(QList<qint64>)
 Q_DECLARE_METATYPE(SecondAnswer)
-Q_DECLARE_METATYPE(FakeResponse)
 
 class TestFileDownloader : public QObject {
     Q_OBJECT

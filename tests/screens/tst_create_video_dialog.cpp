@@ -17,7 +17,6 @@ using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
 using quilvo::test::q;
 
-Q_DECLARE_METATYPE(quilvo::test::FakeResponse)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestCreateVideoDialog : public QObject {

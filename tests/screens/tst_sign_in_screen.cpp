@@ -26,8 +26,6 @@ using quilvo::test::FakeService;
 using quilvo::test::q;
 using quilvo::test::settle;
 
-Q_DECLARE_METATYPE(quilvo::test::FakeResponse)
-
 namespace {
 
 class RefusingLauncher : public UrlLauncher {

@@ -38,8 +38,6 @@ using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
 using quilvo::test::q;
 
-Q_DECLARE_METATYPE(quilvo::test::FakeResponse)
-
 using quilvo::test::FakeClipboard;
 using quilvo::test::FakePlayer;
 using quilvo::test::FakePlayers;

@@ -13,8 +13,6 @@ using quilvo::test::q;
 using quilvo::test::settle;
 using quilvo::test::shortTimings;
 
-Q_DECLARE_METATYPE(FakeResponse)
-
 namespace {
 
 QString qs(const char* text) {

@@ -7,21 +7,21 @@
 
 namespace quilvo::demo {
 
-using test::FakeResponse;
-using test::RecordedRequest;
+using http::RecordedRequest;
+using http::ScriptedResponse;
 
 namespace {
 
-FakeResponse json(int status, const Json& body) {
-    return FakeResponse::json(status, QByteArray::fromStdString(body.dump()));
+http::ScriptedResponse json(int status, const Json& body) {
+    return http::ScriptedResponse::json(status, QByteArray::fromStdString(body.dump()));
 }
 
-FakeResponse error(int status, const char* message) {
+http::ScriptedResponse error(int status, const char* message) {
     return json(status, Json{{"error", message}});
 }
 
 // The request body as JSON; null when it is not.
-Json bodyOf(const RecordedRequest& request) {
+Json bodyOf(const http::RecordedRequest& request) {
     Json body = Json::parse(request.body.toStdString(), nullptr, false);
     return body.is_discarded() ? Json() : body;
 }
@@ -118,10 +118,10 @@ DemoService::DemoService(quint16 port, QString password, QByteArray video)
     };
     m_keys = {{QStringLiteral("k0"), QStringLiteral("máy dựng nhà"), QStringLiteral("qv_live_3f9a"),
                now.addDays(-10).toMSecsSinceEpoch(), 60}};
-    m_server.otherwise([this](const RecordedRequest& request) { return answer(request); });
+    m_server.otherwise([this](const http::RecordedRequest& request) { return answer(request); });
 }
 
-bool DemoService::signedIn(const RecordedRequest& request) {
+bool DemoService::signedIn(const http::RecordedRequest& request) {
     for (const QByteArray& piece : request.header("cookie").split(';')) {
         const QByteArray trimmed = piece.trimmed();
         if (trimmed.startsWith("quilvo_auth=") && trimmed.mid(12) == sessionValue().toUtf8())
@@ -130,7 +130,7 @@ bool DemoService::signedIn(const RecordedRequest& request) {
     return false;
 }
 
-FakeResponse DemoService::answer(const RecordedRequest& request) {
+http::ScriptedResponse DemoService::answer(const http::RecordedRequest& request) {
     const QByteArray method = request.method;
     const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(request.path()));
     if (method == "GET" && path == QLatin1String("/api/ping"))
@@ -171,13 +171,13 @@ FakeResponse DemoService::answer(const RecordedRequest& request) {
     return error(404, "Không tìm thấy");
 }
 
-FakeResponse DemoService::signIn(const RecordedRequest& request) {
+http::ScriptedResponse DemoService::signIn(const http::RecordedRequest& request) {
     const Json body = bodyOf(request);
     if (!body.is_object() || !body.contains("password") || !body["password"].is_string())
         return error(400, "Thiếu mật khẩu");
     if (QString::fromStdString(body["password"].get<std::string>()) != m_password)
         return error(401, "Sai mật khẩu");
-    FakeResponse response = json(200, Json{{"ok", true}});
+    http::ScriptedResponse response = json(200, Json{{"ok", true}});
     response.headers.append(
         {"Set-Cookie", "quilvo_auth=" + sessionValue().toUtf8() + "; Path=/; SameSite=Lax"});
     return response;
@@ -188,17 +188,17 @@ QString DemoService::statusOf(const Job& job) const {
                                      : job.fixedStatus;
 }
 
-FakeResponse DemoService::video(const QString& id) const {
+http::ScriptedResponse DemoService::video(const QString& id) const {
     const auto job = std::find_if(m_jobs.begin(), m_jobs.end(),
                                   [&](const Job& candidate) { return QString::number(candidate.id) == id; });
     if (job == m_jobs.end() || statusOf(*job) != QLatin1String("done"))
         return error(404, "Không có video này");
     if (m_video.isEmpty())
         return error(404, "Bản demo không có tệp video");
-    return FakeResponse::text(200, m_video, "video/mp4");
+    return http::ScriptedResponse::text(200, m_video, "video/mp4");
 }
 
-FakeResponse DemoService::jobs() const {
+http::ScriptedResponse DemoService::jobs() const {
     Json list = Json::array();
     for (const Job& job : m_jobs) {
         const QString status = statusOf(job);
@@ -211,7 +211,7 @@ FakeResponse DemoService::jobs() const {
     return json(200, list);
 }
 
-FakeResponse DemoService::createJob(const RecordedRequest& request) {
+http::ScriptedResponse DemoService::createJob(const http::RecordedRequest& request) {
     const Json body = bodyOf(request);
     if (!body.is_object() || !body.value("modelId", Json()).is_number_integer())
         return error(400, "Thiếu mô hình");
@@ -230,7 +230,7 @@ FakeResponse DemoService::createJob(const RecordedRequest& request) {
     return json(200, Json{{"jobId", job.id}});
 }
 
-FakeResponse DemoService::keys() const {
+http::ScriptedResponse DemoService::keys() const {
     Json list = Json::array();
     for (const Key& key : m_keys) {
         Json item{{"id", key.id.toStdString()},
@@ -244,7 +244,7 @@ FakeResponse DemoService::keys() const {
     return json(200, Json{{"keys", list}});
 }
 
-FakeResponse DemoService::createKey(const RecordedRequest& request) {
+http::ScriptedResponse DemoService::createKey(const http::RecordedRequest& request) {
     const Json body = bodyOf(request);
     if (!body.is_object() || !body.value("name", Json()).is_string())
         return error(400, "Thiếu tên key");
@@ -263,9 +263,9 @@ FakeResponse DemoService::createKey(const RecordedRequest& request) {
                           {"key", secret.toStdString()}});
 }
 
-FakeResponse DemoService::deleteKey(const QString& id) {
+http::ScriptedResponse DemoService::deleteKey(const QString& id) {
     const auto removed = m_keys.removeIf([&](const Key& key) { return key.id == id; });
-    return removed > 0 ? FakeResponse::text(204, QByteArray()) : error(404, "Không có key này");
+    return removed > 0 ? http::ScriptedResponse::text(204, QByteArray()) : error(404, "Không có key này");
 }
 
 } // namespace quilvo::demo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_service.h"
+#include "scripted_http_server.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,18 +39,18 @@ private:
         int perMinute;
     };
 
-    test::FakeResponse answer(const test::RecordedRequest& request);
-    test::FakeResponse signIn(const test::RecordedRequest& request);
-    test::FakeResponse jobs() const;
-    test::FakeResponse createJob(const test::RecordedRequest& request);
-    test::FakeResponse keys() const;
-    test::FakeResponse createKey(const test::RecordedRequest& request);
-    test::FakeResponse deleteKey(const QString& id);
-    test::FakeResponse video(const QString& id) const;
+    http::ScriptedResponse answer(const http::RecordedRequest& request);
+    http::ScriptedResponse signIn(const http::RecordedRequest& request);
+    http::ScriptedResponse jobs() const;
+    http::ScriptedResponse createJob(const http::RecordedRequest& request);
+    http::ScriptedResponse keys() const;
+    http::ScriptedResponse createKey(const http::RecordedRequest& request);
+    http::ScriptedResponse deleteKey(const QString& id);
+    http::ScriptedResponse video(const QString& id) const;
     QString statusOf(const Job& job) const;
-    static bool signedIn(const test::RecordedRequest& request);
+    static bool signedIn(const http::RecordedRequest& request);
 
-    test::FakeService m_server;
+    http::ScriptedServer m_server;
     QString m_password;
     QByteArray m_video;
     QList<Job> m_jobs;

@@ -1,4 +1,4 @@
-#include "fake_service.h"
+#include "scripted_http_server.h"
 
 #include <QMutexLocker>
 #include <QPointer>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <zlib.h>
 
-namespace quilvo::test {
+namespace quilvo::http {
 
 bool RecordedRequest::hasHeader(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -24,24 +24,24 @@ QByteArray RecordedRequest::header(const QByteArray& name) const {
     return {};
 }
 
-FakeResponse FakeResponse::json(int status, const QByteArray& body) {
+ScriptedResponse ScriptedResponse::json(int status, const QByteArray& body) {
     return text(status, body, "application/json");
 }
 
-FakeResponse FakeResponse::text(int status, const QByteArray& body, const QByteArray& contentType) {
-    FakeResponse response;
+ScriptedResponse ScriptedResponse::text(int status, const QByteArray& body, const QByteArray& contentType) {
+    ScriptedResponse response;
     response.status = status;
     response.body = body;
     response.headers.append({"Content-Type", contentType});
     return response;
 }
 
-FakeResponse FakeResponse::file(const QByteArray& body) {
+ScriptedResponse ScriptedResponse::file(const QByteArray& body) {
     return text(200, body, "application/octet-stream");
 }
 
-FakeResponse FakeResponse::redirect(const QByteArray& location, int status) {
-    FakeResponse response;
+ScriptedResponse ScriptedResponse::redirect(const QByteArray& location, int status) {
+    ScriptedResponse response;
     response.status = status;
     response.headers.append({"Location", location});
     return response;
@@ -64,72 +64,72 @@ QByteArray gzipped(const QByteArray& bytes) {
     return out;
 }
 
-FakeService::FakeService(quint16 port) {
-    connect(&m_server, &QTcpServer::newConnection, this, &FakeService::accept);
+ScriptedServer::ScriptedServer(quint16 port) {
+    connect(&m_server, &QTcpServer::newConnection, this, &ScriptedServer::accept);
     if (!m_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("fake service: cannot listen on 127.0.0.1");
 }
 
-FakeService::~FakeService() {
+ScriptedServer::~ScriptedServer() {
     m_server.close();
     for (QTcpSocket* socket : m_buffers.keys())
         socket->abort();
 }
 
-QString FakeService::baseUrl() const {
+QString ScriptedServer::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
-void FakeService::on(const QByteArray& method, const QByteArray& path, FakeResponse response) {
+void ScriptedServer::on(const QByteArray& method, const QByteArray& path, ScriptedResponse response) {
     on(method, path, [response](const RecordedRequest&) { return response; });
 }
 
-void FakeService::on(const QByteArray& method, const QByteArray& path, Handler handler) {
+void ScriptedServer::on(const QByteArray& method, const QByteArray& path, Handler handler) {
     QMutexLocker locked(&m_lock);
     m_routes.insert(method + ' ' + path, std::move(handler));
 }
 
-void FakeService::otherwise(Handler handler) {
+void ScriptedServer::otherwise(Handler handler) {
     QMutexLocker locked(&m_lock);
     m_otherwise = std::move(handler);
 }
 
-void FakeService::setRecording(bool on) {
+void ScriptedServer::setRecording(bool on) {
     QMutexLocker locked(&m_lock);
     m_recording = on;
 }
 
-QList<RecordedRequest> FakeService::requests() const {
+QList<RecordedRequest> ScriptedServer::requests() const {
     QMutexLocker locked(&m_lock);
     return m_requests;
 }
 
-int FakeService::connectionCount() const {
+int ScriptedServer::connectionCount() const {
     QMutexLocker locked(&m_lock);
     return m_connections;
 }
 
-int FakeService::openConnections() const {
+int ScriptedServer::openConnections() const {
     QMutexLocker locked(&m_lock);
     return int(m_buffers.size());
 }
 
-void FakeService::clearRequests() {
+void ScriptedServer::clearRequests() {
     QMutexLocker locked(&m_lock);
     m_requests.clear();
 }
 
-FakeService::Handler FakeService::handlerFor(const RecordedRequest& request) const {
+ScriptedServer::Handler ScriptedServer::handlerFor(const RecordedRequest& request) const {
     QMutexLocker locked(&m_lock);
     const auto route = m_routes.constFind(request.method + ' ' + request.path());
     if (route != m_routes.cend())
         return *route;
     if (m_otherwise)
         return m_otherwise;
-    return [](const RecordedRequest&) { return FakeResponse::text(404, "not found"); };
+    return [](const RecordedRequest&) { return ScriptedResponse::text(404, "not found"); };
 }
 
-int FakeService::count(const QByteArray& method, const QByteArray& path) const {
+int ScriptedServer::count(const QByteArray& method, const QByteArray& path) const {
     QMutexLocker locked(&m_lock);
     int n = 0;
     for (const auto& request : m_requests)
@@ -138,7 +138,7 @@ int FakeService::count(const QByteArray& method, const QByteArray& path) const {
     return n;
 }
 
-void FakeService::accept() {
+void ScriptedServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         QMutexLocker locked(&m_lock);
         m_buffers.insert(socket, {});
@@ -153,7 +153,7 @@ void FakeService::accept() {
     }
 }
 
-void FakeService::readFrom(QTcpSocket* socket) {
+void ScriptedServer::readFrom(QTcpSocket* socket) {
     QByteArray buffer;
     {
         QMutexLocker locked(&m_lock);
@@ -196,7 +196,7 @@ void FakeService::readFrom(QTcpSocket* socket) {
             if (m_recording)
                 m_requests.append(request);
         }
-        const FakeResponse response = handlerFor(request)(request);
+        const ScriptedResponse response = handlerFor(request)(request);
         if (response.neverAnswer)
             continue;
         if (response.delayMs > 0) {
@@ -211,12 +211,12 @@ void FakeService::readFrom(QTcpSocket* socket) {
     }
 }
 
-qint64 FakeService::endlessBytesSent() const {
+qint64 ScriptedServer::endlessBytesSent() const {
     const QMutexLocker lock(&m_lock);
     return m_endlessBytes;
 }
 
-void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
+void ScriptedServer::respond(QTcpSocket* socket, const ScriptedResponse& response) {
     if (!response.raw.isEmpty()) {
         socket->write(response.raw);
         socket->flush();
@@ -275,4 +275,4 @@ void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     socket->write(out + response.body);
 }
 
-} // namespace quilvo::test
+} // namespace quilvo::http
