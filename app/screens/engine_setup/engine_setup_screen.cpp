@@ -223,9 +223,9 @@ QCoro::Task<> EngineSetupScreen::runInstall() {
 void EngineSetupScreen::onReport(const QString& title, std::optional<double> fraction,
                                  const QString& message) {
     m_state.report(title, fraction, message);
-    // A step that is not a download, or the end of one: no speed to speak of.
-    if (!fraction || message.endsWith(QStringLiteral(" xong")) ||
-        message.endsWith(QStringLiteral(" bỏ qua"))) {
+    // A step that is not a download, or the end of one (done or skipped: its whole fraction):
+    // no speed to speak of.
+    if (!fraction || *fraction >= 1.0) {
         m_rate.reset();
         m_rateText.reset();
     }
