@@ -22,14 +22,6 @@ namespace {
 
 const QString portableTopFolder = QStringLiteral("ComfyUI_windows_portable");
 
-[[noreturn]] void fail(const QString& reason) {
-    throw std::runtime_error(reason.toStdString());
-}
-
-std::filesystem::path fsPath(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
-}
-
 // A model file on the hub: owner/repository/resolve/main/<file>.
 EngineDownload modelFile(const EngineLocation& location, const BuildSettings& sites, const char* label,
                          qint64 expectedMb, const char* repositoryAndFile, const char* folder) {
@@ -130,8 +122,7 @@ EngineInstaller::EngineInstaller(EngineLocation& location, BuildSettings sites, 
 QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallback transfer) {
     const auto report = [&progress](const QString& title, std::optional<double> fraction,
                                     const QString& message) {
-        if (progress)
-            progress(title, fraction, message);
+        reportProgress(progress, title, fraction, message);
     };
     const FileDownloader downloader(m_downloadHeaderLimit, m_downloadStallLimit);
     const QString engineRoot = m_location.engineRoot();

@@ -4,6 +4,7 @@
 #include "core/timings.h"
 #include "engine/engine_location.h"
 #include "engine/install_error.h"
+#include "engine/install_progress.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

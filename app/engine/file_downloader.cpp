@@ -33,10 +33,6 @@ constexpr qint64 replyBufferBytes = 4 * chunkBytes;
 // What may wait in memory for the disk.
 constexpr qint64 queuedBytes = 4 * chunkBytes;
 
-[[noreturn]] void fail(const QString& reason) {
-    throw std::runtime_error(reason.toStdString());
-}
-
 // The response head that ends the wait: not a redirect that Qt is about to follow.
 bool isFinalHead(QNetworkReply* reply) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -89,8 +85,7 @@ QCoro::Task<bool> awaitResponseHead(QNetworkReply* reply, Millis limit) {
 // Replaces whatever is at `target`; the file system's own reason when it cannot.
 void moveIntoPlace(const QString& from, const QString& target) {
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), error);
+    std::filesystem::rename(fsPath(from), fsPath(target), error);
     if (error)
         fail(QStringLiteral("Không đổi tên được %1: %2").arg(from, QString::fromStdString(error.message())));
 }
@@ -117,8 +112,7 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
                                        ProgressCallback progress, TransferCallback transfer) const {
     const auto report = [&progress](const QString& title, std::optional<double> fraction,
                                     const QString& message) {
-        if (progress)
-            progress(title, fraction, message);
+        reportProgress(progress, title, fraction, message);
     };
     if (isAlreadyDownloaded(targetPath, expectedMb)) {
         report(label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));

@@ -2,6 +2,7 @@
 
 #include "core/timings.h"
 #include "engine/install_error.h"
+#include "engine/install_progress.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

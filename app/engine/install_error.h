@@ -1,19 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <functional>
-#include <optional>
+#include <filesystem>
 #include <stdexcept>
 
 namespace quilvo {
-
-// Step title, fraction of the step (none: it cannot be told) and the detail line.
-using ProgressCallback =
-    std::function<void(const QString& title, std::optional<double> fraction, const QString& message)>;
-
-// Bytes of the file `label` in so far, of `total` (-1: the size is not known), on every chunk;
-// for the speed and time-left line. A new file starts with its own label.
-using TransferCallback = std::function<void(const QString& label, qint64 received, qint64 total)>;
 
 // A failure of the engine installation whose text is a complete Vietnamese sentence, shown as it is.
 class InstallError : public std::runtime_error {
@@ -23,5 +14,15 @@ public:
 
     QString message() const { return QString::fromStdString(what()); }
 };
+
+// A failed file or folder operation, its reason in words; the installer adds what it was doing.
+[[noreturn]] inline void fail(const QString& reason) {
+    throw std::runtime_error(reason.toStdString());
+}
+
+// A path for std::filesystem, whatever its characters (UTF-16, as Windows names files).
+inline std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
 
 } // namespace quilvo

@@ -3,6 +3,7 @@
 #include "core/build_settings.h"
 #include "engine/engine_location.h"
 #include "engine/file_downloader.h"
+#include "engine/install_progress.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

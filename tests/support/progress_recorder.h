@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/install_error.h"
+#include "engine/install_progress.h"
 #include "test_context.h"
 
 #include <QList>
