@@ -12,6 +12,7 @@
 
 #include "engine/file_downloader.h"
 #include "file_server.h"
+#include "heartbeat.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -84,24 +85,18 @@ Run measureDownloader(const QUrl& url, const QString& target) {
     const double baseline = residentMb();
     double peak = baseline;
     // A 1 ms heartbeat on the main thread: a gap between beats is time the thread was busy.
-    QElapsedTimer beat;
-    beat.start();
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
+    // Memory every 20th beat: reading /proc each millisecond would itself load the thread.
     int beats = 0;
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        run.longestBlockMs = std::max(run.longestBlockMs, beat.nsecsElapsed() / 1e6 - 1.0);
-        // Memory every 20th beat: reading /proc each millisecond would itself load the thread.
+    quilvo::test::Heartbeat heartbeat(1, [&] {
         if (++beats % 20 == 0)
             peak = std::max(peak, residentMb());
-        beat.restart();
     });
-    heartbeat.start(1);
     QElapsedTimer clock;
     clock.start();
     QCoro::waitFor(downloadOnce(url, target, &run));
     run.seconds = clock.nsecsElapsed() / 1e9;
     heartbeat.stop();
+    run.longestBlockMs = heartbeat.longestStopMs();
     run.memoryGrowthMb = std::max(peak, residentMb()) - baseline;
     return run;
 }

@@ -4,26 +4,40 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace quilvo::test {
 
-// The longest the event loop of this thread went without running a 5 ms heartbeat while it was
-// watched: how long the thread stopped.
+// A heartbeat on this thread's event loop while it is watched: the longest it went without a
+// beat is how long the thread stopped. `onBeat` runs on every beat (a benchmark samples memory
+// there). The drill and the benchmarks watch the UI thread with it.
 class Heartbeat {
 public:
-    Heartbeat() {
+    explicit Heartbeat(int periodMs = 5, std::function<void()> onBeat = {})
+        : m_periodMs(periodMs)
+        , m_onBeat(std::move(onBeat)) {
         m_clock.start();
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_timer.start(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed());
+            m_clock.restart();
+            if (m_onBeat)
+                m_onBeat();
+        });
+        m_timer.start(periodMs);
     }
-    qint64 longestGapMs() const { return std::max(m_longest, m_clock.elapsed()); }
+    // The longest gap between beats (or since the last one), in whole milliseconds.
+    qint64 longestGapMs() const { return std::max(m_longestNs, m_clock.nsecsElapsed()) / 1'000'000; }
+    // The longest gap less the beat's own period: time the thread was busy.
+    double longestStopMs() const { return std::max(m_longestNs, m_clock.nsecsElapsed()) / 1e6 - m_periodMs; }
+    void stop() { m_timer.stop(); }
 
 private:
+    int m_periodMs;
+    std::function<void()> m_onBeat;
     QElapsedTimer m_clock;
     QTimer m_timer;
-    qint64 m_longest = 0;
+    qint64 m_longestNs = 0;
 };
 
 } // namespace quilvo::test
