@@ -72,6 +72,21 @@ class TestVideosTab : public QObject {
     }
     QString message() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
     static const JobRecord& job(VideosTab* tab, int row) { return tab->jobs()->job(row); }
+    // A finished job (7, with its share link and video) above one still being made (8); the save
+    // dialog is cancelled: asking is what shows.
+    VideosTab* openFinishedAndMaking() {
+        m_fx->service.on("GET", "/api/jobs",
+                         FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'},"
+                                                   "{'id':8,'status':'processing'}]")));
+        m_fx->service.on("GET", "/api/jobs/7/share",
+                         FakeResponse::json(200, q("{'shareUrl':'https://q.vn/s/7'}")));
+        m_fx->service.on("GET", "/v/7", FakeResponse::text(200, "video", "video/mp4"));
+        m_fx->monitor.markOnline();
+        m_saveDialog.answer = std::nullopt;
+        VideosTab* tab = openTab();
+        (void)QTest::qWaitFor([tab] { return tab->view() == LoadView::shown; }); // the caller checks
+        return tab;
+    }
 
 private slots:
     void init() {
@@ -533,16 +548,8 @@ private slots:
 
     // A finished job's three actions, from the keyboard alone and from assistive technology.
     void rowActionsWithoutTheMouse() {
-        m_fx->service.on("GET", "/api/jobs",
-                         FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'},"
-                                                   "{'id':8,'status':'processing'}]")));
-        m_fx->service.on("GET", "/api/jobs/7/share",
-                         FakeResponse::json(200, q("{'shareUrl':'https://q.vn/s/7'}")));
-        m_fx->service.on("GET", "/v/7", FakeResponse::text(200, "video", "video/mp4"));
-        m_fx->monitor.markOnline();
-        m_saveDialog.answer = std::nullopt; // cancelled: asking is what shows
-        VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), LoadView::shown);
+        VideosTab* tab = openFinishedAndMaking();
+        QCOMPARE(tab->view(), LoadView::shown);
         QListView* list = tab->list();
         list->setFocus(Qt::TabFocusReason);
         list->setCurrentIndex(list->model()->index(0, 0));
@@ -589,16 +596,8 @@ private slots:
 
     // Real clicks where the row's buttons are painted, and on the rows themselves.
     void rowActionsWithTheMouse() {
-        m_fx->service.on("GET", "/api/jobs",
-                         FakeResponse::json(200, q("[{'id':7,'status':'done','modelTitle':'Nhảy'},"
-                                                   "{'id':8,'status':'processing'}]")));
-        m_fx->service.on("GET", "/api/jobs/7/share",
-                         FakeResponse::json(200, q("{'shareUrl':'https://q.vn/s/7'}")));
-        m_fx->service.on("GET", "/v/7", FakeResponse::text(200, "video", "video/mp4"));
-        m_fx->monitor.markOnline();
-        m_saveDialog.answer = std::nullopt;
-        VideosTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), LoadView::shown);
+        VideosTab* tab = openFinishedAndMaking();
+        QCOMPARE(tab->view(), LoadView::shown);
         QListView* list = tab->list();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         const QRect done = list->visualRect(list->model()->index(0, 0));
