@@ -1,20 +1,12 @@
 #include "ui/exact_text.h"
 
-#include <QGuiApplication>
+#include "ui/theme.h"
+
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <cmath>
 
 namespace quilvo {
-
-qreal requestedPixels(const QFont& font) {
-    if (font.pixelSize() > 0)
-        return font.pixelSize();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    return font.pointSizeF() * dpi / 72.0;
-}
 
 ExactFont exactFont(const QFont& font) {
     const qreal pixels = requestedPixels(font);

@@ -14,9 +14,6 @@ struct ExactFont {
 };
 ExactFont exactFont(const QFont& font);
 
-// The pixel size `font` asks for on the primary screen, half pixels included.
-qreal requestedPixels(const QFont& font);
-
 // A plain-text label that draws its text at its font's exact size. Selectable or rich text is
 // left to QLabel.
 class ExactLabel : public QLabel {

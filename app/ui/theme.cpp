@@ -43,16 +43,28 @@ QString bundledFontsFolder() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/fonts"));
 }
 
+namespace {
+// Points become pixels through the primary screen's logical resolution.
+qreal logicalDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+} // namespace
+
 void setFontPixels(QFont& font, qreal pixelSize) {
     if (pixelSize == std::floor(pixelSize)) {
         font.setPixelSize(int(pixelSize));
     } else {
-        // A pixel size is whole; a point size is not, and becomes pixels through the screen's
-        // logical resolution: set so that it comes out at exactly this many pixels.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-        font.setPointSizeF(pixelSize * 72.0 / dpi);
+        // A pixel size is whole; a point size is not: set so that it comes out at exactly this
+        // many pixels.
+        font.setPointSizeF(pixelSize * 72.0 / logicalDpi());
     }
+}
+
+qreal requestedPixels(const QFont& font) {
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    return font.pointSizeF() * logicalDpi() / 72.0;
 }
 
 QFont themeFont(qreal pixelSize, QFont::Weight weight) {

@@ -62,5 +62,7 @@ QFont themeFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
 // Sets `font` to `pixelSize` pixels, half pixels included.
 void setFontPixels(QFont& font, qreal pixelSize);
+// The pixel size `font` asks for on the primary screen, half pixels included.
+qreal requestedPixels(const QFont& font);
 
 } // namespace quilvo

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "ui/theme.h"
+
 #include <QFont>
-#include <QGuiApplication>
-#include <QScreen>
+#include <cmath>
 
 namespace quilvo::test {
 
-// The pixel size a font is drawn at on the primary screen, half pixels included.
+// The pixel size a font is drawn at on the primary screen, half pixels included, to the
+// hundredth, as the font engine keeps it.
 inline qreal fontPixels(const QFont& font) {
-    if (font.pixelSize() > 0)
-        return font.pixelSize();
-    const qreal pixels = font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0;
-    return qRound(pixels * 100) / 100.0; // to the hundredth, as the font engine keeps it
+    return std::round(requestedPixels(font) * 100) / 100.0;
 }
 
 } // namespace quilvo::test
