@@ -20,7 +20,6 @@
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
-#include <QCoro/QCoroFuture>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +28,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
-#include <memory>
 
 namespace quilvo {
 
