@@ -1,6 +1,11 @@
+// The rules by which the loading screens' loads meet each other and a lost connection.
+//
 // Two loads of one screen at once: a slow one, then a fast reload. Which answer the screen ends
 // up showing is its rule for overlapping loads: the tabs that show one answer keep the newer
 // load's (a late older answer is dropped); the lists keep the last answer to arrive.
+//
+// A load that finds no connection: the list tabs tell the connectivity monitor and try again by
+// themselves; the account tab and the keys page do neither.
 
 #include "fault_drill.h"
 #include "test_context.h"
@@ -9,6 +14,8 @@
 #include <QAbstractItemView>
 #include <QAtomicInt>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace quilvo;
@@ -103,6 +110,47 @@ private slots:
         QVERIFY2(!shows(s.widget.get(), dropped),
                  qPrintable(shownTexts(s.widget.get()).join(QLatin1Char('|'))));
         QCOMPARE(fx.service.count("GET", path), 2);
+    }
+
+    void lostConnection_data() {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<bool>("reportsAndRetries");
+        QTest::newRow("models") << Screen::models << true;
+        QTest::newRow("pricing") << Screen::pricing << true;
+        QTest::newRow("videos") << Screen::videos << true;
+        QTest::newRow("account") << Screen::account << false;
+        QTest::newRow("API keys") << Screen::apiKeys << false;
+    }
+    void lostConnection() {
+        QFETCH(Screen, screen);
+        QFETCH(bool, reportsAndRetries);
+        // A server that takes each connection and drops it at once. Qt's client sends a request
+        // once more when its connection drops before any answer: one load is one or two
+        // connections.
+        QTcpServer dropping;
+        QVERIFY(dropping.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&dropping, &QTcpServer::newConnection, &dropping, [&] {
+            while (QTcpSocket* socket = dropping.nextPendingConnection()) {
+                ++connections;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        MonitorFixture fx;
+        Timings timings = shortTimings();
+        timings.retrySchedule.fill(Millis{100});
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(dropping.serverPort());
+        ScreenUnderTest s = openScreen(screen, fx, nullptr, timings, address);
+        QTRY_VERIFY(s.failed());
+        if (reportsAndRetries) {
+            QVERIFY(!fx.monitor.online());
+            QTRY_VERIFY2(connections >= 3, qPrintable(QString::number(connections))); // a second load
+        } else {
+            QTest::qWait(400); // four times the retry delay
+            QVERIFY(fx.monitor.online());
+            QVERIFY2(connections <= 2, qPrintable(QString::number(connections)));
+        }
     }
 };
 

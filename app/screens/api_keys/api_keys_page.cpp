@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "core/display_text.h"
 #include "core/logging.h"
+#include "screens/api_keys/key_list.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "service/api_client.h"
 #include "service/failure_text.h"
@@ -10,13 +11,11 @@
 #include "ui/elided_text.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
-#include "ui/lazy_grid.h"
 #include "ui/message_bar.h"
 #include "ui/page_parts.h"
 #include "ui/panel.h"
 #include "ui/pull_to_refresh.h"
 #include "ui/selectable_text.h"
-#include "ui/spinner.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -30,7 +29,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace quilvo {
 
@@ -153,11 +151,14 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
 
     // The list.
     auto* listInner = new QWidget;
-    m_listBox = new QVBoxLayout(listInner);
-    m_listBox->setContentsMargins(0, 0, 0, 0);
-    m_listBox->setSpacing(10);
-    m_listBox->addWidget(
-        plainLabel(QStringLiteral("Key của bạn"), themeFont(15, QFont::ExtraBold), listInner));
+    auto* listBox = new QVBoxLayout(listInner);
+    listBox->setContentsMargins(0, 0, 0, 0);
+    listBox->setSpacing(10);
+    listBox->addWidget(plainLabel(QStringLiteral("Key của bạn"), themeFont(15, QFont::ExtraBold), listInner));
+    m_list = new KeyList(m_baseUrl, m_cookie, m_timings, listInner);
+    connect(m_list, &KeyList::revokeRequested, this, &ApiKeysPage::revoke);
+    connect(m_list, &ServiceLoadPage::viewChanged, this, &ApiKeysPage::viewChanged);
+    listBox->addWidget(m_list);
     column->addWidget(new Panel(listInner, 18, page));
 
     auto* footnote = new ElidedText(
@@ -172,8 +173,10 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     outer->addWidget(area, 1);
     m_pull = new PullToRefresh(area);
     connect(m_pull, &PullToRefresh::pulled, this, &ApiKeysPage::reload);
-
-    reload();
+    connect(m_list, &ServiceLoadPage::viewChanged, m_pull, [this](LoadView view) {
+        if (view != LoadView::busy)
+            m_pull->loadEnded();
+    });
 }
 
 void ApiKeysPage::keyPressEvent(QKeyEvent* event) {
@@ -191,91 +194,16 @@ void ApiKeysPage::say(const QString& text) {
     showMessage(this, text);
 }
 
+LoadView ApiKeysPage::view() const {
+    return m_list->view();
+}
+
+const std::vector<ApiKeyRecord>& ApiKeysPage::keys() const {
+    return m_list->keys();
+}
+
 void ApiKeysPage::reload() {
-    m_keys.clear();
-    showList(LoadView::busy);
-    runDetached(loadKeys(), lcScreens(), {});
-}
-
-QCoro::Task<> ApiKeysPage::loadKeys() {
-    QPointer<ApiKeysPage> self = this;
-    // Loads may overlap: the one that ends last decides the list.
-    try {
-        std::vector<ApiKeyRecord> keys = co_await ApiClient(m_baseUrl, m_cookie, m_timings).listKeys();
-        if (!self)
-            co_return;
-        m_keys = std::move(keys);
-        showList(m_keys.empty() ? LoadView::empty : LoadView::shown);
-    } catch (...) {
-        if (self)
-            showList(LoadView::error, failureText(std::current_exception()));
-    }
-}
-
-void ApiKeysPage::showList(LoadView state, const QString& error) {
-    m_view = state;
-    if (state != LoadView::busy)
-        m_pull->loadEnded();
-    if (m_listContent)
-        m_listContent->deleteLater();
-    m_listContent = new QWidget;
-    auto* rows = new QVBoxLayout(m_listContent);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
-    auto grey = [&](const QString& text) {
-        auto* label = plainLabel(text, themeFont(13), m_listContent);
-        label->setObjectName(QStringLiteral("keysMessage"));
-        setTextColor(label, colors::secondaryText);
-        rows->addWidget(label);
-    };
-    if (state == LoadView::error) {
-        grey(error);
-    } else if (state == LoadView::busy) {
-        rows->addWidget(new Spinner(24, 3, colors::accent, m_listContent), 0, Qt::AlignHCenter);
-    } else if (state == LoadView::empty) {
-        grey(QStringLiteral("Chưa có key nào."));
-    } else {
-        // Rows are made as they come near the screen: an answer may list thousands of keys.
-        auto* list = new LazyGrid(8, m_listContent);
-        list->setObjectName(QStringLiteral("keyList"));
-        list->setAccessibleName(QStringLiteral("Danh sách key"));
-        // Its own copy: a later load replaces the page's list before this one is gone.
-        list->setItems(m_keys, [this](const ApiKeyRecord& key) { return keyRow(key); });
-        rows->addWidget(list);
-    }
-    m_listBox->addWidget(m_listContent);
-    emit viewChanged(state);
-}
-
-QWidget* ApiKeysPage::keyRow(const ApiKeyRecord& key) {
-    auto* cell = new QWidget;
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* row = new QWidget(cell);
-    row->setObjectName(QStringLiteral("keyRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = plainLabel(key.name, themeFont(13.5, QFont::Bold), row);
-    name->setObjectName(QStringLiteral("keyName"));
-    texts->addWidget(name);
-    auto* detail = plainLabel(key.detailLine(), themeFont(12), row);
-    detail->setObjectName(QStringLiteral("keyDetail"));
-    setTextColor(detail, colors::secondaryText);
-    texts->addWidget(detail);
-    line->addLayout(texts, 1);
-    QToolButton* remove =
-        iconButton(QStringLiteral("delete"), colors::error, 22, QStringLiteral("Thu hồi"), row);
-    remove->setObjectName(QStringLiteral("revokeKey"));
-    // Among several rows, a screen reader says which key.
-    remove->setAccessibleName(QStringLiteral("Thu hồi ") + key.name);
-    connect(remove, &QToolButton::clicked, this, [this, id = key.id] { revoke(id); });
-    line->addWidget(remove);
-    column->addWidget(row);
-    column->addWidget(divider(Qt::Horizontal, cell));
-    return cell;
+    m_list->reload();
 }
 
 void ApiKeysPage::create() {

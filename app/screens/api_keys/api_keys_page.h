@@ -14,13 +14,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace quilvo {
 
 class PullToRefresh;
 class SelectableText;
 class BusyButton;
+class KeyList;
 
 // "API key cho dev": a full page over the home shell with a back control. Lists the user's keys,
 // creates one with an optional name and a rate limit (its full text shown once, above the form,
@@ -33,8 +33,8 @@ public:
     ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent = nullptr);
 
     // What the keys list shows.
-    LoadView view() const { return m_view; }
-    const std::vector<ApiKeyRecord>& keys() const { return m_keys; }
+    LoadView view() const;
+    const std::vector<ApiKeyRecord>& keys() const;
     bool creating() const { return m_creating; }
     int rateLimit() const;
     // The full text of the key created last while the page is open; empty before that.
@@ -53,11 +53,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QCoro::Task<> loadKeys();
     QCoro::Task<> createKey(QString name, int limit);
     QCoro::Task<> deleteKey(QString keyId);
-    void showList(LoadView state, const QString& error = {});
-    QWidget* keyRow(const ApiKeyRecord& key);
     void setCreating(bool creating);
     void showNewKey(const QString& key);
     void say(const QString& text);
@@ -65,8 +62,6 @@ private:
     QString m_baseUrl;
     std::optional<QString> m_cookie;
     Timings m_timings;
-    std::vector<ApiKeyRecord> m_keys;
-    LoadView m_view = LoadView::busy;
     bool m_creating = false;
     QString m_newKey;
 
@@ -75,8 +70,7 @@ private:
     QLineEdit* m_name = nullptr;
     QComboBox* m_limit = nullptr;
     BusyButton* m_create = nullptr;
-    QVBoxLayout* m_listBox = nullptr;
-    QWidget* m_listContent = nullptr;
+    KeyList* m_list = nullptr;
     PullToRefresh* m_pull = nullptr;
 };
 

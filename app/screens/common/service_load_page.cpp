@@ -12,24 +12,23 @@
 #include "ui/theme.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QStackedLayout>
 
 namespace quilvo {
 
-ServiceLoadPage::ServiceLoadPage(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
+ServiceLoadPage::ServiceLoadPage(LoadRules rules, Timings timings, QString baseUrl,
                                  std::optional<QString> cookie, QWidget* parent)
     : QWidget(parent)
-    , m_monitor(monitor)
+    , m_rules(rules)
     , m_timings(timings)
     , m_baseUrl(std::move(baseUrl))
     , m_cookie(std::move(cookie)) {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedLayout(this);
     m_backoff = new RetryBackoff([this] { automaticReload(); }, m_timings.retrySchedule, this);
 }
 
 ServiceLoadPage::~ServiceLoadPage() {
-    // A retry that falls due after the tab is gone must not run.
+    // A retry that falls due after the page is gone must not run.
     m_backoff->cancel();
 }
 
@@ -48,55 +47,95 @@ void ServiceLoadPage::automaticReload() {
     startLoad(); // the backoff keeps its count
 }
 
-void ServiceLoadPage::startLoad() {
-    const int generation = ++m_loads;
-    auto* spinner = new Spinner(28, 3, colors::accent);
-    spinner->setObjectName(QStringLiteral("loadBusy"));
-    setContent(centredIn(spinner, this), LoadView::busy);
-    runDetached(load(generation), lcScreens(),
-                [self = QPointer<ServiceLoadPage>(this), generation](const QString& text) {
-                    if (self && generation == self->m_loads)
-                        self->showError(text);
-                });
+void ServiceLoadPage::keepContent(QWidget* content) {
+    m_kept.append(content);
+    content->setParent(this);
+    m_stack->addWidget(content);
 }
 
-QCoro::Task<> ServiceLoadPage::load(int generation) {
+QWidget* ServiceLoadPage::makeBusyView() {
+    auto* spinner = new Spinner(28, 3, colors::accent);
+    spinner->setObjectName(QStringLiteral("loadBusy"));
+    return centredIn(spinner, this);
+}
+
+QWidget* ServiceLoadPage::makeErrorView(const QString& text) {
+    return errorView(
+        text, [this] { reload(); }, this);
+}
+
+QString ServiceLoadPage::failureMessage(const std::exception_ptr& failure) const {
+    return failureText(failure);
+}
+
+void ServiceLoadPage::startLoad() {
+    const int number = ++m_loads;
+    setContent(makeBusyView(), LoadView::busy);
+    runDetached(
+        load(number), lcScreens(), [self = QPointer<ServiceLoadPage>(this), number](const QString& text) {
+            if (self && (self->m_rules.overlap == LoadRules::Overlap::lastAnswer || number == self->m_loads))
+                self->showError(text);
+        });
+}
+
+QCoro::Task<> ServiceLoadPage::load(int number) {
     QPointer<ServiceLoadPage> self = this;
-    const LoadObserver observer{&m_monitor, m_backoff, this,
-                                [self](const QString& text) {
-                                    if (self)
-                                        showMessage(self, text);
-                                },
-                                true};
-    // A newer load decides what is shown; this one is still observed once.
-    auto current = [&] { return self && generation == self->m_loads; };
+    // Whether this load's outcome is shown when it comes.
+    auto decides = [&] {
+        return self && (m_rules.overlap == LoadRules::Overlap::lastAnswer || number == m_loads);
+    };
     try {
-        const Show show = co_await observeLoad(fetch(ApiClient(m_baseUrl, m_cookie, m_timings)), observer);
-        if (current()) {
-            m_answerEmpty = false;
-            QWidget* content = show();
-            setContent(content, m_answerEmpty ? LoadView::empty : LoadView::shown);
+        ApiClient client(m_baseUrl, m_cookie, m_timings);
+        QCoro::Task<Show> fetching = fetch(client);
+        Show show;
+        if (m_rules.monitor) {
+            // Every load is observed once, also one whose answer no longer decides.
+            const LoadObserver observer{m_rules.monitor, m_backoff, this,
+                                        [self](const QString& text) {
+                                            if (self)
+                                                showMessage(self, text);
+                                        },
+                                        m_rules.successResetsRetries};
+            show = co_await observeLoad(std::move(fetching), observer);
+        } else {
+            show = co_await std::move(fetching);
         }
+        if (decides())
+            showAnswer(show);
     } catch (...) {
-        if (current())
-            showError(failureText(std::current_exception()));
+        if (decides())
+            showError(failureMessage(std::current_exception()));
     }
 }
 
+void ServiceLoadPage::showAnswer(const Show& show) {
+    m_answerEmpty = false;
+    QWidget* content = show();
+    setContent(content, m_answerEmpty ? LoadView::empty : LoadView::shown);
+}
+
+void ServiceLoadPage::showRefreshed(const Show& show) {
+    if (m_view == LoadView::shown || m_view == LoadView::empty)
+        showAnswer(show);
+}
+
 void ServiceLoadPage::setContent(QWidget* content, LoadView view) {
-    if (m_content)
+    if (m_content && m_content != content && !m_kept.contains(m_content)) {
+        m_stack->removeWidget(m_content);
         m_content->deleteLater();
+    }
     m_content = content;
-    content->setParent(this);
-    m_layout->addWidget(content);
+    if (m_stack->indexOf(content) < 0) {
+        content->setParent(this);
+        m_stack->addWidget(content);
+    }
+    m_stack->setCurrentWidget(content);
     m_view = view;
     emit viewChanged(view);
 }
 
 void ServiceLoadPage::showError(const QString& text) {
-    setContent(errorView(
-                   text, [this] { reload(); }, this),
-               LoadView::error);
+    setContent(makeErrorView(text), LoadView::error);
 }
 
 } // namespace quilvo

@@ -5,10 +5,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
+class QStackedLayout;
 
 namespace quilvo {
 
@@ -16,16 +17,29 @@ class ApiClient;
 class ConnectivityMonitor;
 class RetryBackoff;
 
-// A tab that shows one answer of the service: a busy indicator while its load runs, an error
-// panel with "Thử lại" when it fails, and its own content once it succeeds. Each load is observed
-// once (the connectivity monitor learns of it; a lost connection schedules the tab's automatic
-// reload); a newer load decides what is shown. A subclass says what to fetch and how to show it,
-// and calls start() at the end of its constructor.
+// How a page's loads meet each other and the connection.
+struct LoadRules {
+    enum class Overlap {
+        newestLoad, // the load started last decides what is shown; an older answer is dropped
+        lastAnswer, // every answer is shown as it comes: the one that arrives last stays
+    };
+    Overlap overlap = Overlap::newestLoad;
+    // Reports each load to this monitor and reloads by itself after a lost connection, on the
+    // retry schedule; with none, the page neither reports nor retries.
+    ConnectivityMonitor* monitor = nullptr;
+    // A success starts the retry count again (otherwise only a user's reload does).
+    bool successResetsRetries = true;
+};
+
+// A page that shows one answer of the service: a busy view while its load runs, an error view
+// with "Thử lại" when it fails, and its own content once it succeeds. A subclass says what to
+// fetch and how to show it, may give its own busy and error views, and calls start() at the end of
+// its constructor.
 class ServiceLoadPage : public QWidget {
     Q_OBJECT
 public:
-    ServiceLoadPage(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
-                    std::optional<QString> cookie, QWidget* parent = nullptr);
+    ServiceLoadPage(LoadRules rules, Timings timings, QString baseUrl, std::optional<QString> cookie,
+                    QWidget* parent = nullptr);
     ~ServiceLoadPage() override;
 
     LoadView view() const { return m_view; }
@@ -40,8 +54,8 @@ signals:
     void viewChanged(quilvo::LoadView view);
 
 protected:
-    // What a successful load shows: it builds the content, which replaces whatever was shown. It is
-    // called only while the page is there and its load is the one that decides.
+    // What a successful load shows: it builds or fills the content, which replaces whatever was
+    // shown. It is called only while the page is there and its answer is the one that decides.
     using Show = std::function<QWidget*()>;
 
     void start();
@@ -49,29 +63,42 @@ protected:
     virtual QCoro::Task<Show> fetch(const ApiClient& client) = 0;
     // Called by a Show whose answer holds nothing to show: the view is `empty` then.
     void answerIsEmpty() { m_answerEmpty = true; }
+    // An answer from outside a load (a background refresh): shown only where an answer is shown
+    // already, never over a running load's busy view or a failed load's error.
+    void showRefreshed(const Show& show);
+    // A content the page keeps for good (hidden while another view shows): a Show may return it
+    // again and again. Any other content is deleted once something replaces it.
+    void keepContent(QWidget* content);
+
+    virtual QWidget* makeBusyView();
+    // The error view for a failed load's text; its "Thử lại" calls reload().
+    virtual QWidget* makeErrorView(const QString& text);
+    // The text a failed load shows.
+    virtual QString failureMessage(const std::exception_ptr& failure) const;
 
     QString baseUrl() const { return m_baseUrl; }
     const std::optional<QString>& cookie() const { return m_cookie; }
     Timings timings() const { return m_timings; }
-    QWidget* content() const { return m_content; }
 
 private:
     void automaticReload();
     void startLoad();
-    QCoro::Task<> load(int generation);
+    QCoro::Task<> load(int number);
+    void showAnswer(const Show& show);
     void setContent(QWidget* content, LoadView view);
     void showError(const QString& text);
 
-    ConnectivityMonitor& m_monitor;
+    LoadRules m_rules;
     Timings m_timings;
     QString m_baseUrl;
     std::optional<QString> m_cookie;
     RetryBackoff* m_backoff = nullptr;
-    QVBoxLayout* m_layout = nullptr;
+    QStackedLayout* m_stack = nullptr;
     QWidget* m_content = nullptr;
+    QList<QWidget*> m_kept;
     LoadView m_view = LoadView::busy;
     bool m_answerEmpty = false;
-    int m_loads = 0; // the newest load's number: it decides what is shown
+    int m_loads = 0; // the newest load's number
 };
 
 } // namespace quilvo

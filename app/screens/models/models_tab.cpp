@@ -17,7 +17,8 @@ namespace quilvo {
 
 ModelsTab::ModelsTab(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
                      std::optional<QString> cookie, QWidget* parent)
-    : ServiceLoadPage(monitor, timings, std::move(baseUrl), std::move(cookie), parent) {
+    : ServiceLoadPage(LoadRules{.monitor = &monitor}, timings, std::move(baseUrl), std::move(cookie),
+                      parent) {
     connect(this, &ServiceLoadPage::viewChanged, this, [this](LoadView view) {
         if (view != LoadView::shown)
             m_grid = nullptr;

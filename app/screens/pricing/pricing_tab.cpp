@@ -35,7 +35,7 @@ QWidget* card(const QString& title, const QString& name, QVBoxLayout** rows, QWi
 
 PricingTab::PricingTab(ConnectivityMonitor& monitor, Timings timings, UrlLauncher* launcher, QString baseUrl,
                        std::optional<QString> cookie, QWidget* parent)
-    : ServiceLoadPage(monitor, timings, std::move(baseUrl), std::move(cookie), parent)
+    : ServiceLoadPage(LoadRules{.monitor = &monitor}, timings, std::move(baseUrl), std::move(cookie), parent)
     , m_launcher(launcher) {
     start();
 }

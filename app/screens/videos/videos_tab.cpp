@@ -10,14 +10,12 @@
 #include "screens/videos/job_list_view.h"
 #include "service/api_client.h"
 #include "service/connectivity_monitor.h"
-#include "service/observe_load.h"
-#include "service/retry_backoff.h"
+#include "service/failure_text.h"
 #include "service/video_save.h"
 #include "ui/empty_state.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/pull_to_refresh.h"
-#include "ui/spinner.h"
 #include "ui/theme.h"
 
 #include <QKeyEvent>
@@ -26,33 +24,23 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace quilvo {
 
 VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServices platform,
                      QString baseUrl, std::optional<QString> cookie, QWidget* parent)
-    : QWidget(parent)
+    : ServiceLoadPage(LoadRules{.overlap = LoadRules::Overlap::lastAnswer,
+                                .monitor = &monitor,
+                                .successResetsRetries = false},
+                      timings, std::move(baseUrl), std::move(cookie), parent)
     , m_monitor(monitor)
-    , m_timings(timings)
-    , m_platform(platform)
-    , m_baseUrl(std::move(baseUrl))
-    , m_cookie(std::move(cookie)) {
-    m_stack = new QStackedLayout(this);
-
-    m_busyPage = new QWidget(this);
-    auto* busyLayout = new QVBoxLayout(m_busyPage);
-    auto* spinner = new Spinner(28, 3, colors::accent, m_busyPage);
-    spinner->setObjectName(QStringLiteral("videosBusy"));
-    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(m_busyPage);
-
+    , m_platform(platform) {
     m_emptyPage = new EmptyState(QStringLiteral("movie"), QStringLiteral("Chưa có video nào"),
                                  QStringLiteral("Vào tab Mô hình → bấm chọn model để tạo video đầu tiên."),
                                  nullptr, this);
     m_emptyPage->setObjectName(QStringLiteral("videosEmpty"));
-    m_stack->addWidget(m_emptyPage);
+    keepContent(m_emptyPage);
 
     // The list: search on top, the jobs below.
     m_listPage = new QWidget(this);
@@ -117,10 +105,13 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
     column->addWidget(m_noMatch, 1, Qt::AlignHCenter | Qt::AlignTop);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::pulled, this, &VideosTab::reload);
-    m_stack->addWidget(m_listPage);
+    connect(this, &ServiceLoadPage::viewChanged, m_pull, [this](LoadView view) {
+        if (view != LoadView::busy)
+            m_pull->loadEnded();
+    });
+    keepContent(m_listPage);
 
-    m_backoff = new RetryBackoff([this] { load(); }, m_timings.retrySchedule, this);
-    m_refresh.setInterval(m_timings.videosRefresh);
+    m_refresh.setInterval(timings.videosRefresh);
     connect(&m_refresh, &QTimer::timeout, this, [this] { runDetached(tick(), lcScreens(), {}); });
     // The arcs of jobs in progress turn while the list shows them.
     m_spin.setInterval(50);
@@ -129,7 +120,7 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
         m_delegate->setSpinnerAngle(m_angle);
         m_list->viewport()->update();
     });
-    reload();
+    start();
 }
 
 VideosTab::~VideosTab() {
@@ -137,7 +128,6 @@ VideosTab::~VideosTab() {
     if (m_preview)
         m_preview->closePage();
     m_refresh.stop();
-    m_backoff->cancel();
 }
 
 VideoPreviewPage* VideosTab::preview() const {
@@ -148,52 +138,24 @@ int VideosTab::shownCount() const {
     return m_filter->rowCount();
 }
 
-void VideosTab::reload() {
-    m_backoff->reset();
-    load();
-}
-
-void VideosTab::load() {
-    ++m_loads;
-    setView(LoadView::busy);
-    runDetached(loadJobs(), lcScreens(), [self = QPointer<VideosTab>(this)](const QString&) {
-        if (self)
-            self->showError(QStringLiteral("Lỗi không rõ khi tải danh sách"));
-    });
-}
-
-QCoro::Task<> VideosTab::loadJobs() {
-    QPointer<VideosTab> self = this;
-    // The attempt count returns to 0 only on a reload by the user.
-    const LoadObserver observer{&m_monitor, m_backoff, this,
-                                [self](const QString& text) {
-                                    if (self)
-                                        showMessage(self, text);
-                                },
-                                false};
-    // Loads may overlap: whichever answers last sets the list.
-    try {
-        std::vector<JobRecord> jobs =
-            co_await observeLoad(ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs(), observer);
-        if (!self)
-            co_return;
-        showJobs(std::move(jobs));
+QCoro::Task<ServiceLoadPage::Show> VideosTab::fetch(const ApiClient& client) {
+    std::vector<JobRecord> jobs = co_await client.fetchJobs();
+    co_return [this, jobs = std::move(jobs)]() mutable {
+        takeJobs(std::move(jobs));
         decideRefresh();
-    } catch (const ApiError& failure) {
-        if (self)
-            showError(failure.message);
-    } catch (...) {
-        if (self)
-            showError(QStringLiteral("Lỗi không rõ khi tải danh sách"));
-    }
+        return listOrEmpty();
+    };
 }
 
 QCoro::Task<> VideosTab::tick() {
     QPointer<VideosTab> self = this;
     try {
-        std::vector<JobRecord> jobs = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchJobs();
-        if (self)
-            showTickedJobs(std::move(jobs));
+        std::vector<JobRecord> jobs = co_await ApiClient(baseUrl(), cookie(), timings()).fetchJobs();
+        if (!self)
+            co_return;
+        takeJobs(std::move(jobs));
+        // A running load keeps its busy view, and a failed one its error and its "Thử lại".
+        showRefreshed([this] { return listOrEmpty(); });
     } catch (...) {
         // A tick says nothing: the next one tries again.
     }
@@ -205,22 +167,8 @@ void VideosTab::decideRefresh() {
         m_refresh.start();
 }
 
-void VideosTab::showJobs(std::vector<JobRecord> jobs) {
+void VideosTab::takeJobs(std::vector<JobRecord> jobs) {
     m_model->replace(std::move(jobs));
-    setView(m_model->rowCount() == 0 ? LoadView::empty : LoadView::shown);
-    updateSpinAndMatch();
-}
-
-void VideosTab::showTickedJobs(std::vector<JobRecord> jobs) {
-    // A tick only moves between the list and the empty view: a load still running keeps its busy
-    // view, and a failed one keeps its error and its "Thử lại".
-    m_model->replace(std::move(jobs));
-    if (m_view == LoadView::shown || m_view == LoadView::empty)
-        setView(m_model->rowCount() == 0 ? LoadView::empty : LoadView::shown);
-    updateSpinAndMatch();
-}
-
-void VideosTab::updateSpinAndMatch() {
     if (anyInProgress(m_model->jobs()))
         m_spin.start();
     else
@@ -228,33 +176,26 @@ void VideosTab::updateSpinAndMatch() {
     updateNoMatch();
 }
 
-void VideosTab::showError(const QString& text) {
-    if (m_errorPage) {
-        m_stack->removeWidget(m_errorPage);
-        m_errorPage->deleteLater();
-    }
+QWidget* VideosTab::listOrEmpty() {
+    if (m_model->rowCount() > 0)
+        return m_listPage;
+    answerIsEmpty();
+    return m_emptyPage;
+}
+
+QWidget* VideosTab::makeErrorView(const QString& text) {
     auto* retry =
         new QPushButton(themedIcon(QStringLiteral("refresh"), colors::accent, 18), QStringLiteral("Thử lại"));
     retry->setObjectName(QStringLiteral("videosRetry"));
     connect(retry, &QPushButton::clicked, this, &VideosTab::reload);
-    m_errorPage = new EmptyState(QStringLiteral("error"), QStringLiteral("Không tải được danh sách"), text,
-                                 retry, this);
-    m_errorPage->setObjectName(QStringLiteral("videosError"));
-    m_stack->addWidget(m_errorPage);
-    setView(LoadView::error);
+    auto* page = new EmptyState(QStringLiteral("error"), QStringLiteral("Không tải được danh sách"), text,
+                                retry, this);
+    page->setObjectName(QStringLiteral("videosError"));
+    return page;
 }
 
-void VideosTab::setView(LoadView view) {
-    m_view = view;
-    if (view != LoadView::busy && m_pull)
-        m_pull->loadEnded();
-    QWidget* page = view == LoadView::busy    ? m_busyPage
-                    : view == LoadView::error ? m_errorPage
-                    : view == LoadView::empty ? m_emptyPage
-                                              : m_listPage;
-    if (page && m_stack->currentWidget() != page)
-        m_stack->setCurrentWidget(page);
-    emit viewChanged(view);
+QString VideosTab::failureMessage(const std::exception_ptr& failure) const {
+    return apiErrorCode(failure) ? failureText(failure) : QStringLiteral("Lỗi không rõ khi tải danh sách");
 }
 
 void VideosTab::setSearchText(const QString& text) {
@@ -280,14 +221,14 @@ const JobRecord* VideosTab::jobAt(const QModelIndex& proxyIndex) const {
 void VideosTab::watch(const JobRecord& job) {
     if (m_preview)
         return;
-    m_preview = new VideoPreviewPage(m_platform.videoPlayers, videoAddress(m_baseUrl, job.id), job.title(),
-                                     m_cookie.value_or(QString()), themeRoot(this));
+    m_preview = new VideoPreviewPage(m_platform.videoPlayers, videoAddress(baseUrl(), job.id), job.title(),
+                                     cookie().value_or(QString()), themeRoot(this));
     // Closed, the keyboard is back on the list, at the row it was opened from.
     m_preview->returnFocusTo(m_list);
 }
 
 void VideosTab::save(const JobRecord& job) {
-    VideoSave save{videoAddress(m_baseUrl, job.id), m_cookie.value_or(QString()), m_timings.videoDownload,
+    VideoSave save{videoAddress(baseUrl(), job.id), cookie().value_or(QString()), timings().videoDownload,
                    m_platform.saveFileDialog};
     runDetached(startSave(std::move(save)), lcScreens(), {});
 }
@@ -317,7 +258,7 @@ QCoro::Task<> VideosTab::shareLink(QString jobId) {
     QPointer<VideosTab> self = this;
     QString message;
     try {
-        const QString link = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchShareLink(jobId);
+        const QString link = co_await ApiClient(baseUrl(), cookie(), timings()).fetchShareLink(jobId);
         if (!self)
             co_return;
         if (link.isEmpty()) {
