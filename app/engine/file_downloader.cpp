@@ -96,42 +96,27 @@ void discard(const QString& temporaryPath) {
     forgetResumePoint(temporaryPath);
 }
 
-} // namespace
+// An answer on its way whose body is the file, or the rest of it.
+struct OpenedBody {
+    std::unique_ptr<QNetworkReply> reply;
+    qint64 offset = 0;          // bytes kept from the earlier attempt
+    qint64 declaredLength = -1; // the body's declared length; -1 when not declared or compressed
+    qint64 total = 0;           // the whole file's size (the expected size when not declared)
+};
 
-bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb) {
-    // Size ÷ 10⁶ ≥ expected MB × 0.95, in whole numbers.
-    const QFileInfo present(targetPath);
-    return present.isFile() && present.size() * 100 >= expectedMb * 1'000'000 * 95;
-}
-
-FileDownloader::FileDownloader(Millis headerLimit, Millis stallLimit)
-    : m_headerLimit(headerLimit)
-    , m_stallLimit(stallLimit) {}
-
-QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                                       ProgressCallback progress, TransferCallback transfer) const {
-    const auto report = [&progress](const QString& title, std::optional<double> fraction,
-                                    const QString& message) {
-        reportProgress(progress, title, fraction, message);
-    };
-    if (isAlreadyDownloaded(targetPath, expectedMb)) {
-        report(label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));
-        co_return;
-    }
-
-    const QString temporaryPath = targetPath + QStringLiteral(".tmp");
+// The answer whose body is the file, or the rest of it. What an earlier attempt left in the
+// ".tmp" is asked for no more when the server can send the rest of the same file (Range with
+// If-Range, answered by 206); otherwise the whole file is asked for, and the resume point goes.
+QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QString temporaryPath,
+                                 QString label, qint64 expectedMb, Millis headerLimit) {
     // What an earlier attempt left: ask only for the rest when it can be matched to the same file.
     std::optional<ResumePoint> resume = readResumePoint(temporaryPath);
     const qint64 alreadyThere = QFileInfo(temporaryPath).isFile() ? QFileInfo(temporaryPath).size() : 0;
     if (!resume || alreadyThere <= 0 || alreadyThere >= resume->length)
         resume.reset();
 
-    // A client of its own for every file: nothing is shared between downloads.
-    QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply;
-    qint64 offset = 0; // bytes kept from the earlier attempt
-    qint64 declaredLength = -1;
-    qint64 total = 0;
+    OpenedBody opened;
+    std::unique_ptr<QNetworkReply>& reply = opened.reply;
     // At most two exchanges: the rest of the file, and when that cannot be had, the whole file.
     for (;;) {
         QNetworkRequest request(url);
@@ -146,7 +131,7 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         reply.reset(network.get(request));
         reply->setReadBufferSize(replyBufferBytes);
 
-        const bool answered = co_await awaitResponseHead(reply.get(), m_headerLimit);
+        const bool answered = co_await awaitResponseHead(reply.get(), headerLimit);
         if (!answered) {
             reply->abort();
             throw InstallError(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
@@ -157,7 +142,7 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
             early == QNetworkReply::InsecureRedirectError)
             fail(reply->errorString());
         const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-        declaredLength = declared.isValid() ? declared.toLongLong() : -1;
+        opened.declaredLength = declared.isValid() ? declared.toLongLong() : -1;
         const QByteArray encoding = reply->rawHeader("Content-Encoding");
         if (!ContentDecoder::supports(encoding)) {
             reply->abort();
@@ -170,9 +155,9 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
             const std::optional<ContentRange> range = parseContentRange(reply->rawHeader("Content-Range"));
             if (status.toInt() == 206 && identity && range && range->first == alreadyThere &&
                 range->total == resume->length && range->last == resume->length - 1) {
-                offset = alreadyThere;
-                total = resume->length;
-                break;
+                opened.offset = alreadyThere;
+                opened.total = resume->length;
+                co_return opened;
             }
             // Not the rest of the same file: start again from zero, as without a resume point.
             reply->abort();
@@ -188,11 +173,25 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         resume.reset(); // a 200: the server sent the whole file (it ignored the range, or it changed)
         // A compressed body's declared length is not the file's.
         if (!identity)
-            declaredLength = -1;
-        total = declaredLength >= 0 ? declaredLength : expectedMb * 1'000'000;
-        break;
+            opened.declaredLength = -1;
+        opened.total = opened.declaredLength >= 0 ? opened.declaredLength : expectedMb * 1'000'000;
+        co_return opened;
     }
+}
 
+// Streams the opened body into the ".tmp" (appended to what is kept, or from zero), reporting
+// progress, until the body ends. Completes with the whole file in the ".tmp"; a ".tmp" that can
+// never become the file is discarded.
+QCoro::Task<> streamBody(OpenedBody& opened, QString temporaryPath, QString label, Millis stallLimit,
+                         const ProgressCallback& progress, const TransferCallback& transfer) {
+    QNetworkReply* reply = opened.reply.get();
+    const qint64 offset = opened.offset;
+    const qint64 declaredLength = opened.declaredLength;
+    const qint64 total = opened.total;
+    const auto report = [&progress](const QString& title, std::optional<double> fraction,
+                                    const QString& message) {
+        reportProgress(progress, title, fraction, message);
+    };
     auto file = std::make_unique<QFile>(temporaryPath);
     // From zero the file is emptied, never appended to; only the rest of the same file is appended.
     const QIODevice::OpenMode mode =
@@ -219,8 +218,8 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     bool stalled = false;
     QTimer stall;
     stall.setSingleShot(true);
-    stall.setInterval(m_stallLimit);
-    QObject::connect(&stall, &QTimer::timeout, reply.get(), [&] {
+    stall.setInterval(stallLimit);
+    QObject::connect(&stall, &QTimer::timeout, reply, [&] {
         if (writer.full()) {
             stall.start();
             return;
@@ -278,14 +277,14 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
                 report(label, line->fraction, line->message);
         }
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         stall.start();
         drain();
     });
-    QObject::connect(&writer, &BackgroundWriter::drained, reply.get(), drain);
+    QObject::connect(&writer, &BackgroundWriter::drained, reply, drain);
     drain();
     if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
+        co_await qCoro(reply, &QNetworkReply::finished);
     stall.stop();
     // What is still buffered after the end, as fast as the disk takes it.
     while (!writeFailed && !damaged && (reply->bytesAvailable() > 0 || decoder.hasPending())) {
@@ -319,9 +318,34 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         throw InstallError(QStringLiteral("Tải %1 lỗi: nhận được %2 byte thay vì %3 — hãy cài lại")
                                .arg(label, QString::number(size), QString::number(knownTotal)));
     }
+}
+
+} // namespace
+
+bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb) {
+    // Size ÷ 10⁶ ≥ expected MB × 0.95, in whole numbers.
+    const QFileInfo present(targetPath);
+    return present.isFile() && present.size() * 100 >= expectedMb * 1'000'000 * 95;
+}
+
+FileDownloader::FileDownloader(Millis headerLimit, Millis stallLimit)
+    : m_headerLimit(headerLimit)
+    , m_stallLimit(stallLimit) {}
+
+QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
+                                       ProgressCallback progress, TransferCallback transfer) const {
+    if (isAlreadyDownloaded(targetPath, expectedMb)) {
+        reportProgress(progress, label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));
+        co_return;
+    }
+    const QString temporaryPath = targetPath + QStringLiteral(".tmp");
+    // A client of its own for every file: nothing is shared between downloads.
+    QNetworkAccessManager network;
+    OpenedBody opened = co_await openBody(network, url, temporaryPath, label, expectedMb, m_headerLimit);
+    co_await streamBody(opened, temporaryPath, label, m_stallLimit, progress, transfer);
     moveIntoPlace(temporaryPath, targetPath);
     forgetResumePoint(temporaryPath);
-    report(label, 1.0, label + QStringLiteral(" xong"));
+    reportProgress(progress, label, 1.0, label + QStringLiteral(" xong"));
 }
 
 } // namespace quilvo
