@@ -82,7 +82,8 @@ private slots:
         QFETCH(Fault, fault);
         QFETCH(ScreenRoute, route);
         MonitorFixture fx(MonitorFixture::ServiceOn::ownThread);
-        NoLauncher launcher;
+        FakeLauncher launcher;
+        launcher.allowed = false; // a machine that cannot open any address
         const QByteArray good = answerSeed(route.seedFile);
         fx.service.on("GET", route.path, faulty(fault, route.path, good));
         m_elsewhere.clearRequests();
@@ -102,7 +103,7 @@ private slots:
         fx.service.on("GET", route.path, FakeResponse::json(200, good));
         screen.reload();
         QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 5000);
-        screen.widget.reset();
+        screen.window.reset();
     }
 
     void listsRetryByThemselvesUntilTheServiceAnswers_data() {
@@ -128,7 +129,8 @@ private slots:
         QFETCH(Fault, fault);
         QFETCH(ScreenRoute, route);
         MonitorFixture fx(MonitorFixture::ServiceOn::ownThread);
-        NoLauncher launcher;
+        FakeLauncher launcher;
+        launcher.allowed = false; // a machine that cannot open any address
         const QByteArray good = answerSeed(route.seedFile);
         const FakeResponse broken = faulty(fault, route.path, good);
         std::atomic<int> served = 0; // counted on the service's thread
@@ -146,7 +148,7 @@ private slots:
         QVERIFY2(served.load() >= 3, qPrintable(QString::number(served.load())));
         QVERIFY(fx.monitor.online());
         QVERIFY_UI_THREAD_KEPT_GOING(heartbeat);
-        screen.widget.reset();
+        screen.window.reset();
     }
 
     void exchangesShowTheFaultAndRecover_data() {
@@ -165,7 +167,8 @@ private slots:
         m_elsewhere.clearRequests();
         QTemporaryDir home;
         SettingsStore settings(home.filePath(QStringLiteral("quilvo_preferences.json")), QString());
-        NoLauncher launcher;
+        FakeLauncher launcher;
+        launcher.allowed = false; // a machine that cannot open any address
         const QString typed = route.exchange == Exchange::signIn ? QStringLiteral("mật khẩu")
                                                                  : QStringLiteral("https://x/anh.png");
         QStringList signedIn;

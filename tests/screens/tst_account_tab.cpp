@@ -1,8 +1,9 @@
 // The account tab against the fake service: signed out, the profile, an expired session, errors,
 // and the ways out of it.
 
+#include "fake_platform.h"
 #include "fake_service.h"
-#include "platform/url_launcher.h"
+#include "screen_window.h"
 #include "screens/account/account_tab.h"
 #include "test_context.h"
 #include "ui/elided_text.h"
@@ -15,44 +16,28 @@
 #include <QtTest>
 
 using namespace quilvo;
+using quilvo::test::FakeLauncher;
 using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
 using quilvo::test::q;
-
-namespace {
-
-class FakeLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl&) override { return true; }
-    bool launch(const QUrl& url, Mode) override {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-};
-
-} // namespace
+using quilvo::test::ScreenWindow;
 
 class TestAccountTab : public QObject {
     Q_OBJECT
     std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<ScreenWindow> m_window;
     FakeLauncher m_launcher;
     int m_signOuts = 0;
     int m_signIns = 0;
 
     AccountTab* openTab(std::optional<QString> cookie) {
-        m_window = std::make_unique<QWidget>();
-        applyTheme(m_window.get());
-        auto* layout = new QVBoxLayout(m_window.get());
+        m_window = std::make_unique<ScreenWindow>();
         auto* tab =
             new AccountTab(quilvo::test::shortTimings(), &m_launcher, m_service->baseUrl(), std::move(cookie),
                            QStringLiteral("https://quilvo.example"), m_window.get());
         connect(tab, &AccountTab::signOutRequested, this, [this] { ++m_signOuts; });
         connect(tab, &AccountTab::signInRequested, this, [this] { ++m_signIns; });
-        layout->addWidget(tab);
-        m_window->resize(1180, 760);
-        m_window->show();
+        m_window->hold(tab);
         return tab;
     }
     static QString text(AccountTab* tab, const char* name) {

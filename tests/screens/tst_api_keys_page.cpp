@@ -1,6 +1,7 @@
 // The API keys page against the fake service: list, create, revoke and their failures.
 
 #include "fake_service.h"
+#include "screen_window.h"
 #include "screens/api_keys/api_keys_page.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "test_context.h"
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 using namespace quilvo;
+using quilvo::test::ScreenWindow;
 using namespace std::chrono_literals;
 using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
@@ -32,22 +34,16 @@ using quilvo::test::q;
 class TestApiKeysPage : public QObject {
     Q_OBJECT
     std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<QWidget> m_window;
-    MessageBar* m_bar = nullptr;
+    std::unique_ptr<ScreenWindow> m_window;
 
     ApiKeysPage* openPage() {
-        m_window = std::make_unique<QWidget>();
-        applyTheme(m_window.get());
-        auto* layout = new QVBoxLayout(m_window.get());
+        m_window = std::make_unique<ScreenWindow>();
         auto* page = new ApiKeysPage(m_service->baseUrl(), QStringLiteral("tok.en"),
                                      quilvo::test::shortTimings(), m_window.get());
-        layout->addWidget(page);
-        m_bar = new MessageBar(60s, m_window.get());
-        m_window->resize(1180, 760);
-        m_window->show();
+        m_window->hold(page);
         return page;
     }
-    QString message() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
+    QString message() const { return m_window->message(); }
     int creates() const { return m_service->count("POST", "/api/dev/v1/keys"); }
     static QStringList labels(ApiKeysPage* page, const char* name) {
         QStringList all;

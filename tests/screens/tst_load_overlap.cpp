@@ -98,17 +98,15 @@ private slots:
         ScreenUnderTest s = openScreen(screen, fx, nullptr, timings);
         QTRY_COMPARE(fx.service.count("GET", path), 1); // the slow load is on its way
         s.reload();
-        QTRY_VERIFY(s.shown() && shows(s.widget.get(), QString::fromLatin1(fast)));
+        QTRY_VERIFY(s.shown() && shows(s.widget, QString::fromLatin1(fast)));
         // Then the slow answer arrives.
         QTRY_COMPARE_WITH_TIMEOUT(fx.service.openConnections(), 0, 5000);
         QTest::qWait(100);
         QVERIFY(s.shown());
         const QString kept = QString::fromLatin1(decides == QLatin1String("newer load") ? fast : slow);
         const QString dropped = QString::fromLatin1(decides == QLatin1String("newer load") ? slow : fast);
-        QTRY_VERIFY2(shows(s.widget.get(), kept),
-                     qPrintable(shownTexts(s.widget.get()).join(QLatin1Char('|'))));
-        QVERIFY2(!shows(s.widget.get(), dropped),
-                 qPrintable(shownTexts(s.widget.get()).join(QLatin1Char('|'))));
+        QTRY_VERIFY2(shows(s.widget, kept), qPrintable(shownTexts(s.widget).join(QLatin1Char('|'))));
+        QVERIFY2(!shows(s.widget, dropped), qPrintable(shownTexts(s.widget).join(QLatin1Char('|'))));
         QCOMPARE(fx.service.count("GET", path), 2);
     }
 

@@ -3,6 +3,7 @@
 
 #include "fake_service.h"
 #include "monitor_fixture.h"
+#include "screen_window.h"
 #include "screens/create_video/create_video_dialog.h"
 #include "screens/models/card_grid.h"
 #include "screens/models/model_card.h"
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 using namespace quilvo;
+using quilvo::test::ScreenWindow;
 using namespace std::chrono_literals;
 using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
@@ -33,22 +35,17 @@ using quilvo::test::q;
 class TestModelsTab : public QObject {
     Q_OBJECT
     std::unique_ptr<quilvo::test::MonitorFixture> m_fx;
-    std::unique_ptr<QWidget> m_window; // stands in for the program's window, with its message bar
-    MessageBar* m_bar = nullptr;
+    std::unique_ptr<ScreenWindow> m_window; // stands in for the program's window, with its message bar
 
     // The tab in a window of this width, as the home shell would place it.
     ModelsTab* openTab(std::optional<QString> cookie = QStringLiteral("tok.en"), int width = 1180,
                        QString baseUrl = {}, Timings timings = quilvo::test::shortTimings()) {
-        m_window = std::make_unique<QWidget>();
-        applyTheme(m_window.get());
-        auto* layout = new QVBoxLayout(m_window.get());
+        m_window = std::make_unique<ScreenWindow>(timings.messageBar);
+        m_window->resize(width, 760);
         auto* tab =
             new ModelsTab(m_fx->monitor, timings, baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl,
                           std::move(cookie), m_window.get());
-        layout->addWidget(tab);
-        m_bar = new MessageBar(timings.messageBar, m_window.get());
-        m_window->resize(width, 760);
-        m_window->show();
+        m_window->hold(tab);
         return tab;
     }
     static QList<ModelCard*> cards(ModelsTab* tab) {
@@ -57,7 +54,7 @@ class TestModelsTab : public QObject {
             all << qobject_cast<ModelCard*>(cell);
         return all;
     }
-    QString message() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
+    QString message() const { return m_window->message(); }
 
 private slots:
     void init() { m_fx = std::make_unique<quilvo::test::MonitorFixture>(); }

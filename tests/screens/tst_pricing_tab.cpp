@@ -1,8 +1,9 @@
 // The pricing tab against the fake service: its cards, "Nạp" and its failures.
 
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "monitor_fixture.h"
-#include "platform/url_launcher.h"
+#include "screen_window.h"
 #include "screens/pricing/pricing_tab.h"
 #include "service/retry_backoff.h"
 #include "ui/elided_text.h"
@@ -17,45 +18,23 @@
 #include <QtTest>
 
 using namespace quilvo;
+using quilvo::test::FakeLauncher;
 using quilvo::test::FakeResponse;
 using quilvo::test::q;
-
-namespace {
-
-class FakeLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl& url) override {
-        asked << url.toString();
-        return allowed;
-    }
-    bool launch(const QUrl& url, Mode mode) override {
-        opened << url.toString();
-        modes << mode;
-        return true;
-    }
-    bool allowed = true;
-    QStringList asked, opened;
-    QList<Mode> modes;
-};
-
-} // namespace
+using quilvo::test::ScreenWindow;
 
 class TestPricingTab : public QObject {
     Q_OBJECT
     std::unique_ptr<quilvo::test::MonitorFixture> m_fx;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<ScreenWindow> m_window;
     FakeLauncher m_launcher;
 
     PricingTab* openTab(QString baseUrl = {}) {
-        m_window = std::make_unique<QWidget>();
-        applyTheme(m_window.get());
-        auto* layout = new QVBoxLayout(m_window.get());
+        m_window = std::make_unique<ScreenWindow>();
         auto* tab = new PricingTab(m_fx->monitor, quilvo::test::shortTimings(), &m_launcher,
                                    baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::nullopt,
                                    m_window.get());
-        layout->addWidget(tab);
-        m_window->resize(1180, 760);
-        m_window->show();
+        m_window->hold(tab);
         return tab;
     }
     static QStringList texts(PricingTab* tab, const char* name) {

@@ -1,8 +1,9 @@
 // The sign-in screen against the fake service: every way a sign-in can go.
 
 #include "async.h"
+#include "fake_platform.h"
 #include "fake_service.h"
-#include "platform/url_launcher.h"
+#include "screen_window.h"
 #include "screens/signin/sign_in_screen.h"
 #include "service/settings_store.h"
 #include "test_context.h"
@@ -20,6 +21,8 @@
 #include <QtTest>
 
 using namespace quilvo;
+using quilvo::test::FakeLauncher;
+using quilvo::test::ScreenWindow;
 using namespace std::chrono_literals;
 using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
@@ -27,18 +30,6 @@ using quilvo::test::q;
 using quilvo::test::settle;
 
 namespace {
-
-class RefusingLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl&) override { return true; }
-    bool launch(const QUrl& url, Mode mode) override {
-        opened << url.toString();
-        modes << mode;
-        return false;
-    }
-    QStringList opened;
-    QList<Mode> modes;
-};
 
 FakeResponse signedIn(const QByteArray& cookie) {
     FakeResponse response = FakeResponse::json(200, "{\"ok\":true}");
@@ -53,9 +44,8 @@ class TestSignInScreen : public QObject {
     std::unique_ptr<FakeService> m_service;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<QWidget> m_window;
-    MessageBar* m_bar = nullptr;
-    RefusingLauncher m_launcher;
+    std::unique_ptr<ScreenWindow> m_window;
+    FakeLauncher m_launcher; // opening an address fails
     QStringList m_signedIn;
     int m_continued = 0;
 
@@ -63,17 +53,12 @@ class TestSignInScreen : public QObject {
         Timings timings = quilvo::test::shortTimings();
         timings.signInRetry = 50ms;
         timings.greeting = 100ms;
-        m_window = std::make_unique<QWidget>();
-        applyTheme(m_window.get());
-        auto* layout = new QVBoxLayout(m_window.get());
+        m_window = std::make_unique<ScreenWindow>();
         auto* screen = new SignInScreen(*m_settings, timings, &m_launcher, m_service->baseUrl(),
                                         QStringLiteral("https://quilvo.example"), m_window.get());
         connect(screen, &SignInScreen::signedIn, this, [this](const QString& value) { m_signedIn << value; });
         connect(screen, &SignInScreen::continueSignedOut, this, [this] { ++m_continued; });
-        layout->addWidget(screen);
-        m_bar = new MessageBar(60s, m_window.get());
-        m_window->resize(1180, 760);
-        m_window->show();
+        m_window->hold(screen);
         return screen;
     }
     static void type(SignInScreen* screen, const QString& password) {
@@ -88,7 +73,8 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_settings =
             std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.json")), QString());
-        m_launcher = RefusingLauncher();
+        m_launcher = FakeLauncher();
+        m_launcher.opens = false;
         m_signedIn.clear();
         m_continued = 0;
     }
@@ -156,7 +142,7 @@ private slots:
         });
         Timings timings = quilvo::test::shortTimings();
         timings.signInRetry = std::chrono::milliseconds(50);
-        auto* window = new QWidget;
+        auto* window = new ScreenWindow;
         m_window.reset(window);
         auto* screen = new SignInScreen(*m_settings, timings, &m_launcher,
                                         QStringLiteral("http://127.0.0.1:%1").arg(dropping.serverPort()),
@@ -274,7 +260,7 @@ private slots:
         screen->findChild<QPushButton*>(QStringLiteral("googleButton"))->click();
         QCOMPARE(m_launcher.opened, QStringList{"https://quilvo.example/login"});
         QCOMPARE(m_launcher.modes.constFirst(), UrlLauncher::Mode::platformDefault);
-        QCOMPARE(m_bar->text(), QStringLiteral("Không mở được trình duyệt"));
+        QCOMPARE(m_window->bar()->text(), QStringLiteral("Không mở được trình duyệt"));
 
         // Browsing signed out works while a sign-in runs.
         type(screen, QStringLiteral("pw"));

@@ -1,6 +1,7 @@
 // The videos tab against the fake service: views, refresh, search, share, save and the preview.
 
 #include "async.h"
+#include "screen_window.h"
 
 #include "fake_platform.h"
 #include "fake_service.h"
@@ -33,6 +34,7 @@
 #include <QtTest>
 
 using namespace quilvo;
+using quilvo::test::ScreenWindow;
 using namespace std::chrono_literals;
 using quilvo::test::FakeResponse;
 using quilvo::test::FakeService;
@@ -46,17 +48,14 @@ using quilvo::test::FakeSaveDialog;
 class TestVideosTab : public QObject {
     Q_OBJECT
     std::unique_ptr<quilvo::test::MonitorFixture> m_fx;
-    std::unique_ptr<QWidget> m_window;
-    MessageBar* m_bar = nullptr;
+    std::unique_ptr<ScreenWindow> m_window;
     FakeClipboard m_clipboard;
     FakeSaveDialog m_saveDialog;
     FakePlayers m_players;
 
     VideosTab* openTab(std::optional<QString> cookie = QStringLiteral("tok.en"),
                        Timings timings = quilvo::test::shortTimings(), QString baseUrl = {}) {
-        m_window = std::make_unique<QWidget>();
-        applyTheme(m_window.get());
-        auto* layout = new QVBoxLayout(m_window.get());
+        m_window = std::make_unique<ScreenWindow>();
         PlatformServices platform;
         platform.clipboard = &m_clipboard;
         platform.saveFileDialog = &m_saveDialog;
@@ -64,13 +63,10 @@ class TestVideosTab : public QObject {
         auto* tab = new VideosTab(m_fx->monitor, timings, platform,
                                   baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::move(cookie),
                                   m_window.get());
-        layout->addWidget(tab);
-        m_bar = new MessageBar(60s, m_window.get());
-        m_window->resize(1180, 760);
-        m_window->show();
+        m_window->hold(tab);
         return tab;
     }
-    QString message() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
+    QString message() const { return m_window->message(); }
     static const JobRecord& job(VideosTab* tab, int row) { return tab->jobs()->job(row); }
     // A finished job (7, with its share link and video) above one still being made (8); the save
     // dialog is cancelled: asking is what shows.

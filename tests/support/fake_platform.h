@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/save_file_dialog.h"
+#include "platform/url_launcher.h"
 #include "platform/video_player.h"
 
 #include <QCoro/QCoroFuture>
@@ -14,9 +15,27 @@
 #include <optional>
 #include <stdexcept>
 
-// Stand-ins for the host's clipboard, save dialog and video players, which remember what they
-// were asked.
+// Stand-ins for the host's address launcher, clipboard, save dialog and video players, which
+// remember what they were asked.
 namespace quilvo::test {
+
+// Whether it can open an address and whether opening works are the test's to say.
+class FakeLauncher : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl& url) override {
+        asked << url.toString();
+        return allowed;
+    }
+    bool launch(const QUrl& url, Mode mode) override {
+        opened << url.toString();
+        modes << mode;
+        return opens;
+    }
+    bool allowed = true; // canLaunch's answer
+    bool opens = true;   // launch's answer
+    QStringList asked, opened;
+    QList<Mode> modes;
+};
 
 class FakeClipboard : public Clipboard {
 public:

@@ -100,13 +100,12 @@ FakeResponse faultyResponse(Fault fault, const QByteArray& path, const QByteArra
 namespace {
 
 // A screen and how a drill reads it: every one has a view and a reload.
-template <typename S, typename V> ScreenUnderTest underTest(std::unique_ptr<S> screen, V error, V shown) {
-    S* raw = screen.get();
+template <typename S, typename V> ScreenUnderTest underTest(S* raw, V error, V shown) {
     ScreenUnderTest s;
     s.failed = [raw, error] { return raw->view() == error; };
     s.shown = [raw, shown] { return raw->view() == shown; };
     s.reload = [raw] { raw->reload(); };
-    s.widget = std::move(screen);
+    s.widget = raw;
     return s;
 }
 
@@ -117,32 +116,30 @@ const std::map<Screen, Opener> openers{
     {Screen::models,
      [](MonitorFixture& fx, UrlLauncher*, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(std::make_unique<ModelsTab>(fx.monitor, timings, base, cookie), LoadView::error,
-                          LoadView::shown);
+         return underTest(new ModelsTab(fx.monitor, timings, base, cookie), LoadView::error, LoadView::shown);
      }},
     {Screen::pricing,
      [](MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(std::make_unique<PricingTab>(fx.monitor, timings, launcher, base, cookie),
-                          LoadView::error, LoadView::shown);
+         return underTest(new PricingTab(fx.monitor, timings, launcher, base, cookie), LoadView::error,
+                          LoadView::shown);
      }},
     {Screen::videos,
      [](MonitorFixture& fx, UrlLauncher*, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(std::make_unique<VideosTab>(fx.monitor, timings, PlatformServices{}, base, cookie),
+         return underTest(new VideosTab(fx.monitor, timings, PlatformServices{}, base, cookie),
                           LoadView::error, LoadView::shown);
      }},
     {Screen::account,
      [](MonitorFixture&, UrlLauncher* launcher, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(std::make_unique<AccountTab>(timings, launcher, base, cookie,
-                                                       QStringLiteral("https://quilvo.example")),
-                          AccountTab::View::error, AccountTab::View::shown);
+         return underTest(
+             new AccountTab(timings, launcher, base, cookie, QStringLiteral("https://quilvo.example")),
+             AccountTab::View::error, AccountTab::View::shown);
      }},
     {Screen::apiKeys,
      [](MonitorFixture&, UrlLauncher*, const Timings& timings, const QString& base, const QString& cookie) {
-         return underTest(std::make_unique<ApiKeysPage>(base, cookie, timings), LoadView::error,
-                          LoadView::shown);
+         return underTest(new ApiKeysPage(base, cookie, timings), LoadView::error, LoadView::shown);
      }},
 };
 
@@ -152,9 +149,8 @@ ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launc
                            const QString& baseUrl) {
     const QString base = baseUrl.isEmpty() ? fx.service.baseUrl() : baseUrl;
     ScreenUnderTest s = openers.at(screen)(fx, launcher, timings, base, QStringLiteral("tok.en"));
-    // Shown at the window's size, as in the program.
-    s.widget->resize(1180, 760);
-    s.widget->show();
+    s.window = std::make_unique<ScreenWindow>();
+    s.window->hold(s.widget);
     return s;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "monitor_fixture.h"
-#include "platform/url_launcher.h"
+#include "screen_window.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,13 +13,6 @@
 #include <utility>
 
 namespace quilvo::test {
-
-// A machine that cannot open any address.
-class NoLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl&) override { return false; }
-    bool launch(const QUrl&, Mode) override { return false; }
-};
 
 // Everything a service or a network can do to an answer.
 enum class Fault {
@@ -58,14 +52,15 @@ QByteArray answerSeed(const char* seedFile);
 
 // One screen as a drill sees it: how it tells a failed load and a shown one, and how it reloads.
 struct ScreenUnderTest {
-    std::unique_ptr<QWidget> widget;
+    std::unique_ptr<ScreenWindow> window; // the screen goes with it
+    QWidget* widget = nullptr;
     std::function<bool()> failed;
     std::function<bool()> shown;
     std::function<void()> reload;
 };
 
-// The screen opened against the fixture's service (or `baseUrl`, when given) with a session, shown
-// at the window's size.
+// The screen opened against the fixture's service (or `baseUrl`, when given) with a session, in a
+// window of the program's size.
 ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings,
                            const QString& baseUrl = {});
 
