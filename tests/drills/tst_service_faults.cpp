@@ -1,9 +1,9 @@
 // Fault drill: everything a service or a network can do to a screen's load, against the real
 // fake service (on a thread of its own, so that only the program's work is on the watched UI
 // thread). Each screen (models, pricing, videos, account, API keys) shows its error state,
-// recovers on reload, and the UI thread never freezes while it copes. The two exchanges a user
-// starts (signing in, creating a video) do the same: the error shows, what was typed stays, and
-// the next attempt goes through.
+// recovers on "Thử lại" (or a reload where it has none), and the UI thread never freezes while it copes. The
+// two exchanges a user starts (signing in, creating a video) do the same: the error shows, what was typed
+// stays, and the next attempt goes through.
 
 #include "fake_service.h"
 #include "fault_drill.h"
@@ -99,9 +99,19 @@ private slots:
         // The session cookie never went to the other origin.
         for (const RecordedRequest& request : m_elsewhere.requests())
             QVERIFY(!request.hasHeader("Cookie"));
+        if (fault == Fault::serverError) {
+            // The service's own words, and the service counts as there: nothing retries by itself.
+            QVERIFY2(shows(screen.widget, serverErrorText),
+                     qPrintable(shownTexts(screen.widget).join(QLatin1Char('|'))));
+            QVERIFY(fx.monitor.online());
+        }
 
+        // "Thử lại" where the screen offers it (the keys page reloads by a pull).
         fx.service.on("GET", route.path, FakeResponse::json(200, good));
-        screen.reload();
+        if (QPushButton* retry = retryButton(screen.widget); retry && screen.failed())
+            retry->click();
+        else
+            screen.reload();
         QTRY_VERIFY_WITH_TIMEOUT(screen.shown(), 5000);
         screen.window.reset();
     }

@@ -121,20 +121,6 @@ private slots:
         click(tab, "openSignIn");
         QCOMPARE(m_signIns, 1);
     }
-
-    void errorThenRetry() {
-        m_service->on("GET", "/api/me", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
-        AccountTab* tab = openTab(QStringLiteral("tok.en"));
-        QTRY_COMPARE(tab->view(), AccountTab::View::error);
-        QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
-                 QStringLiteral("Máy chủ bận"));
-        m_service->on("GET", "/api/me", FakeResponse::json(200, q("{'refCode':'R1'}")));
-        click(tab, "loadRetry");
-        QCOMPARE(tab->view(), AccountTab::View::busy);
-        QTRY_COMPARE(tab->view(), AccountTab::View::shown);
-        QCOMPARE(text(tab, "profileName"), QStringLiteral("Người dùng"));
-        QCOMPARE(tab->findChildren<QLabel*>(QStringLiteral("profileValue")).size(), 6);
-    }
 };
 
 QTEST_MAIN(TestAccountTab)

@@ -9,11 +9,8 @@
 
 #include "fault_drill.h"
 #include "test_context.h"
-#include "ui/elided_text.h"
 
-#include <QAbstractItemView>
 #include <QAtomicInt>
-#include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -22,32 +19,6 @@ using namespace quilvo;
 using namespace quilvo::test;
 
 Q_DECLARE_METATYPE(quilvo::test::Screen)
-
-namespace {
-
-// Every text the screen shows: its labels, wrapped texts and list rows.
-QStringList shownTexts(QWidget* screen) {
-    QStringList texts;
-    for (QLabel* label : screen->findChildren<QLabel*>())
-        if (label->isVisibleTo(screen))
-            texts << label->text();
-    for (ElidedText* text : screen->findChildren<ElidedText*>())
-        if (text->isVisibleTo(screen))
-            texts << text->text();
-    for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
-        if (!view->isVisibleTo(screen) || !view->model())
-            continue;
-        for (int row = 0; row < view->model()->rowCount(); ++row)
-            texts << view->model()->index(row, 0).data(Qt::DisplayRole).toString();
-    }
-    return texts;
-}
-
-bool shows(QWidget* screen, const QString& marker) {
-    return shownTexts(screen).join(QLatin1Char('\n')).contains(marker);
-}
-
-} // namespace
 
 class TestLoadOverlap : public QObject {
     Q_OBJECT

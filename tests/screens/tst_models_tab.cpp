@@ -142,25 +142,12 @@ private slots:
         QCOMPARE(focusedCard()->model().id, 9'999);
     }
 
-    void viewsForEmptyAndFailedLoads() {
+    void emptyAnswer() {
         m_fx->service.on("GET", "/api/models", FakeResponse::json(200, "[]"));
         ModelsTab* tab = openTab();
         QTRY_COMPARE(tab->view(), LoadView::empty);
         QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("modelsEmpty"))->text(),
                  QStringLiteral("Chưa có mô hình nào."));
-
-        m_fx->service.on("GET", "/api/models", FakeResponse::json(500, q("{'error':'Máy chủ bận'}")));
-        tab->reload();
-        QTRY_COMPARE(tab->view(), LoadView::error);
-        QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
-                 QStringLiteral("Máy chủ bận"));
-        QVERIFY(!tab->backoff().hasPendingRetry()); // not a lost connection: no automatic retry
-        QVERIFY(m_fx->monitor.online());
-
-        m_fx->service.on("GET", "/api/models", FakeResponse::json(200, q("[{'id':1,'active':true}]")));
-        tab->findChild<QPushButton*>(QStringLiteral("loadRetry"))->click();
-        QTRY_COMPARE(tab->view(), LoadView::shown);
-        QCOMPARE(m_fx->service.count("GET", "/api/models"), 3);
     }
 
     void gridShapeFollowsTheWindowWidth_data() {

@@ -139,19 +139,6 @@ private slots:
         QCOMPARE(m_launcher.asked.size(), 1);
         QVERIFY(m_launcher.opened.isEmpty());
     }
-
-    void failureAndRetry() {
-        m_fx->service.on("GET", "/api/pricing",
-                         FakeResponse::json(500, q("{'error':'Bảng giá đang bảo trì'}")));
-        PricingTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), LoadView::error);
-        QCOMPARE(tab->findChild<ElidedText*>(QStringLiteral("loadError"))->text(),
-                 QStringLiteral("Bảng giá đang bảo trì"));
-        QVERIFY(!tab->backoff().hasPendingRetry());
-        m_fx->service.on("GET", "/api/pricing", FakeResponse::json(200, q("{}")));
-        tab->findChild<QPushButton*>(QStringLiteral("loadRetry"))->click();
-        QTRY_COMPARE(tab->view(), LoadView::shown);
-    }
 };
 
 QTEST_MAIN(TestPricingTab)

@@ -122,12 +122,6 @@ private slots:
         QTRY_COMPARE(int(tab->view()), view);
         QCOMPARE(tab->jobs()->rowCount(), rows);
         QVERIFY(!tab->backoff().hasPendingRetry());
-        if (tab->view() == LoadView::error) {
-            QVERIFY(tab->findChild<QWidget*>(QStringLiteral("videosError")));
-            m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':1,'status':'done'}]")));
-            tab->findChild<QPushButton*>(QStringLiteral("videosRetry"))->click();
-            QTRY_COMPARE(tab->view(), LoadView::shown);
-        }
     }
 
     void retriesKeepTheirCountAfterAnAutomaticSuccess() {

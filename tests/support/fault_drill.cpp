@@ -6,14 +6,20 @@
 #include "screens/models/models_tab.h"
 #include "screens/pricing/pricing_tab.h"
 #include "screens/videos/videos_tab.h"
+#include "ui/elided_text.h"
 
+#include <QAbstractItemView>
 #include <QFile>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <map>
 
 namespace quilvo::test {
 
+const QString serverErrorText = QStringLiteral("Máy chủ bận");
+
 const QList<std::pair<const char*, Fault>> allFaults{
+    {"500 with the service's text", Fault::serverError},
     {"not HTTP", Fault::notHttp},
     {"reset mid-body", Fault::resetMidBody},
     {"stall past the limit", Fault::stall},
@@ -44,6 +50,9 @@ FakeResponse faultyResponse(Fault fault, const QByteArray& path, const QByteArra
                             const QString& elsewhere) {
     FakeResponse response = FakeResponse::json(200, good);
     switch (fault) {
+    case Fault::serverError:
+        response = FakeResponse::json(500, QByteArray(R"({"error":")") + serverErrorText.toUtf8() + "\"}");
+        break;
     case Fault::notHttp:
         response.raw = "this is not HTTP\r\n\r\n";
         break;
@@ -152,6 +161,34 @@ ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launc
     s.window = std::make_unique<ScreenWindow>();
     s.window->hold(s.widget);
     return s;
+}
+
+QStringList shownTexts(QWidget* screen) {
+    QStringList texts;
+    for (QLabel* label : screen->findChildren<QLabel*>())
+        if (label->isVisibleTo(screen))
+            texts << label->text();
+    for (ElidedText* text : screen->findChildren<ElidedText*>())
+        if (text->isVisibleTo(screen))
+            texts << text->text();
+    for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(screen) || !view->model())
+            continue;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            texts << view->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    }
+    return texts;
+}
+
+bool shows(QWidget* screen, const QString& text) {
+    return shownTexts(screen).join(QLatin1Char('\n')).contains(text);
+}
+
+QPushButton* retryButton(QWidget* screen) {
+    for (QPushButton* button : screen->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Thử lại") && button->isVisibleTo(screen))
+            return button;
+    return nullptr;
 }
 
 } // namespace quilvo::test

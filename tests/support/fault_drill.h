@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@ namespace quilvo::test {
 
 // Everything a service or a network can do to an answer.
 enum class Fault {
+    serverError, // a 500 with the service's own text: `serverErrorText`
     notHttp,
     resetMidBody,
     stall,
@@ -30,6 +33,7 @@ enum class Fault {
 };
 
 extern const QList<std::pair<const char*, Fault>> allFaults;
+extern const QString serverErrorText;
 
 // The answer `good` (for `path`) spoilt by `fault`; `elsewhere` is the origin a redirect leads to.
 FakeResponse faultyResponse(Fault fault, const QByteArray& path, const QByteArray& good,
@@ -63,5 +67,12 @@ struct ScreenUnderTest {
 // window of the program's size.
 ScreenUnderTest openScreen(Screen screen, MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings,
                            const QString& baseUrl = {});
+
+// Every text the screen shows: its labels, wrapped texts and list rows.
+QStringList shownTexts(QWidget* screen);
+bool shows(QWidget* screen, const QString& text);
+
+// The screen's own "Thử lại" button, when one is on show.
+QPushButton* retryButton(QWidget* screen);
 
 } // namespace quilvo::test
