@@ -9,84 +9,61 @@
 using namespace quilvo;
 using quilvo::test::q;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(quilvo::ModelRecord)
 
 class TestModelRecord : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each row names only the members that differ from their defaults.
     void readsEachMemberOrItsDefault_data() {
         QTest::addColumn<QByteArray>("element");
-        QTest::addColumn<std::optional<qint64>>("id");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("desc");
-        QTest::addColumn<qint64>("cost");
-        QTest::addColumn<bool>("active");
-        QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QStringList>("cats");
-        const std::optional<qint64> none;
+        QTest::addColumn<ModelRecord>("expected");
+        const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
 
         QTest::newRow("complete") << q("{'id':7,'title':'Nhảy','desc':'Mô tả','cost':12,'active':true,"
                                        "'label':'Mới','engine':'Wan','cats':['Nhảy','HD']}")
-                                  << std::optional<qint64>(7) << "Nhảy"
-                                  << "Mô tả" << qint64(12) << true << "Mới"
-                                  << "Wan" << QStringList{"Nhảy", "HD"};
-        QTest::newRow("empty object") << q("{}") << none << ""
-                                      << "" << qint64(0) << false << ""
-                                      << "" << QStringList{};
-        QTest::newRow("nulls") << q("{'id':null,'title':null,'cost':null,'active':null,'cats':null}") << none
-                               << ""
-                               << "" << qint64(0) << false << ""
-                               << "" << QStringList{};
-        QTest::newRow("not an object") << q("'a model'") << none << ""
-                                       << "" << qint64(0) << false << ""
-                                       << "" << QStringList{};
-        QTest::newRow("array element") << q("[1,2]") << none << ""
-                                       << "" << qint64(0) << false << ""
-                                       << "" << QStringList{};
+                                  << ModelRecord{.id = 7,
+                                                 .title = text("Nhảy"),
+                                                 .desc = text("Mô tả"),
+                                                 .cost = 12,
+                                                 .active = true,
+                                                 .label = text("Mới"),
+                                                 .engine = text("Wan"),
+                                                 .cats = {text("Nhảy"), text("HD")}};
+        QTest::newRow("empty object") << q("{}") << ModelRecord{};
+        QTest::newRow("nulls") << q("{'id':null,'title':null,'cost':null,'active':null,'cats':null}")
+                               << ModelRecord{};
+        QTest::newRow("not an object") << q("'a model'") << ModelRecord{};
+        QTest::newRow("array element") << q("[1,2]") << ModelRecord{};
         // Wrong types: a numeric title, a textual cost, a non-boolean active, mixed categories.
         QTest::newRow("wrong types") << q("{'id':'7','title':42,'desc':['x'],'cost':'12','active':'true',"
                                           "'label':1,'engine':{},'cats':['A','',3,null,'B']}")
-                                     << none << ""
-                                     << "" << qint64(0) << false << ""
-                                     << "" << QStringList{"A", "B"};
-        QTest::newRow("cats not an array") << q("{'cats':'Nhảy'}") << none << ""
-                                           << "" << qint64(0) << false << ""
-                                           << "" << QStringList{};
-        QTest::newRow("fractional cost is cut") << q("{'cost':12.9,'active':false}") << none << ""
-                                                << "" << qint64(12) << false << ""
-                                                << "" << QStringList{};
-        QTest::newRow("negative fraction") << q("{'cost':-2.5}") << none << ""
-                                           << "" << qint64(-2) << false << ""
-                                           << "" << QStringList{};
-        QTest::newRow("huge cost stays in range") << q("{'cost':1e300}") << none << ""
-                                                  << "" << qint64(9e18) << false << ""
-                                                  << "" << QStringList{};
-        QTest::newRow("fractional id is no id") << q("{'id':3.0}") << none << ""
-                                                << "" << qint64(0) << false << ""
-                                                << "" << QStringList{};
-        QTest::newRow("id too large") << q("{'id':18446744073709551615}") << none << ""
-                                      << "" << qint64(0) << false << ""
-                                      << "" << QStringList{};
-        QTest::newRow("empty texts") << q("{'title':'','desc':'','label':'','engine':''}") << none << ""
-                                     << "" << qint64(0) << false << ""
-                                     << "" << QStringList{};
+                                     << ModelRecord{.cats = {text("A"), text("B")}};
+        QTest::newRow("cats not an array") << q("{'cats':'Nhảy'}") << ModelRecord{};
+        QTest::newRow("fractional cost is cut")
+            << q("{'cost':12.9,'active':false}") << ModelRecord{.cost = 12};
+        QTest::newRow("negative fraction") << q("{'cost':-2.5}") << ModelRecord{.cost = -2};
+        QTest::newRow("huge cost stays in range") << q("{'cost':1e300}") << ModelRecord{.cost = qint64(9e18)};
+        QTest::newRow("fractional id is no id") << q("{'id':3.0}") << ModelRecord{};
+        QTest::newRow("id too large") << q("{'id':18446744073709551615}") << ModelRecord{};
+        QTest::newRow("empty texts") << q("{'title':'','desc':'','label':'','engine':''}") << ModelRecord{};
     }
 
     void readsEachMemberOrItsDefault() {
         QFETCH(QByteArray, element);
+        QFETCH(ModelRecord, expected);
         const auto json = parseJson(element);
         QVERIFY(json);
         const ModelRecord model = ModelRecord::fromJson(*json);
-        QTEST(model.id, "id");
-        QTEST(model.title, "title");
-        QTEST(model.desc, "desc");
-        QTEST(model.cost, "cost");
-        QTEST(model.active, "active");
-        QTEST(model.label, "label");
-        QTEST(model.engine, "engine");
-        QTEST(model.cats, "cats");
+        QCOMPARE(model.id, expected.id);
+        QCOMPARE(model.title, expected.title);
+        QCOMPARE(model.desc, expected.desc);
+        QCOMPARE(model.cost, expected.cost);
+        QCOMPARE(model.active, expected.active);
+        QCOMPARE(model.label, expected.label);
+        QCOMPARE(model.engine, expected.engine);
+        QCOMPARE(model.cats, expected.cats);
     }
 
     void anAnswerThatIsNoArrayGivesNoModels() {
