@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
         arguments.push_back(argument.toStdString());
 #endif
     std::vector<const char*> argumentPointers;
+    argumentPointers.reserve(arguments.size());
     for (const std::string& argument : arguments)
         argumentPointers.push_back(argument.c_str());
 

@@ -55,10 +55,10 @@ void forgetResumePoint(const QString& temporaryPath) {
 }
 
 QByteArray resumeValidator(const QByteArray& etag, const QByteArray& lastModified) {
-    const QByteArray tag = etag.trimmed();
+    QByteArray tag = etag.trimmed();
     if (tag.startsWith('"') && tag.endsWith('"') && tag.size() >= 2)
         return tag;
-    const QByteArray date = lastModified.trimmed();
+    QByteArray date = lastModified.trimmed();
     if (!date.isEmpty() && !date.contains('\n') && !date.contains('\r'))
         return date;
     return {};

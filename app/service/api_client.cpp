@@ -70,8 +70,8 @@ QString ApiClient::pathSegment(const QString& id) {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-QCoro::Task<HttpAnswer> ApiClient::send(QByteArray method, QString path, Headers headers, QByteArray body,
-                                        Millis limit) const {
+QCoro::Task<HttpAnswer> ApiClient::send(QByteArray method, const QString& path, Headers headers,
+                                        QByteArray body, Millis limit) const {
     // Not a coroutine itself: GCC 12 destroys braced temporaries inside a co_await twice.
     const HttpRequest request{std::move(method), buildUri(path), std::move(headers), std::move(body), limit};
     return sendHttp(request);

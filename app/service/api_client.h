@@ -74,7 +74,7 @@ public:
     static QString pathSegment(const QString& id);
 
 private:
-    QCoro::Task<HttpAnswer> send(QByteArray method, QString path, Headers headers, QByteArray body,
+    QCoro::Task<HttpAnswer> send(QByteArray method, const QString& path, Headers headers, QByteArray body,
                                  Millis limit) const;
     QCoro::Task<Json> getJsonShaped(QString path, bool wantArray, QString badShapeMessage) const;
     // Shared by the write operations: the decoded body of an answer below 400, or the ApiError.

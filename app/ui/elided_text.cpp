@@ -64,7 +64,7 @@ qreal ElidedText::lineStep() const {
 }
 
 int ElidedText::heightForWidth(int width) const {
-    return int(std::ceil(lineStep() * std::max<qsizetype>(1, linesFor(width).size())));
+    return int(std::ceil(lineStep() * double(std::max<qsizetype>(1, linesFor(width).size()))));
 }
 
 QSize ElidedText::sizeHint() const {

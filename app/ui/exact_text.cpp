@@ -34,8 +34,9 @@ void ExactLabel::paintEvent(QPaintEvent* event) {
         QLabel::paintEvent(event);
         return;
     }
-    // The frame and background as QLabel draws them, then the text at its exact size.
-    QFrame::paintEvent(event);
+    // The frame and background as QLabel draws them, then the text at its exact size (QLabel's
+    // own paintEvent would draw the text at the whole-pixel size).
+    QFrame::paintEvent(event); // NOLINT(bugprone-parent-virtual-call)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(exact.font);

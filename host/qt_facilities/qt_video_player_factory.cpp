@@ -43,8 +43,8 @@ private:
 
 } // namespace
 
-QtVideoPlayerFactory::QtVideoPlayerFactory(QString pluginPath)
-    : m_library(std::move(pluginPath)) {}
+QtVideoPlayerFactory::QtVideoPlayerFactory(const QString& pluginPath)
+    : m_library(pluginPath) {}
 
 std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
                                                           const RequestHeaders& headers) {

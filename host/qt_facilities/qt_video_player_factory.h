@@ -12,7 +12,7 @@ namespace quilvo {
 // players it makes fail their initialisation with the reason.
 class QtVideoPlayerFactory : public VideoPlayerFactory {
 public:
-    explicit QtVideoPlayerFactory(QString pluginPath);
+    explicit QtVideoPlayerFactory(const QString& pluginPath);
 
     std::unique_ptr<VideoPlayer> create(const QUrl& address, const RequestHeaders& headers) override;
     bool loaded() const { return m_library.isLoaded(); }

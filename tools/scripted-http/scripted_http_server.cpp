@@ -80,13 +80,13 @@ QString ScriptedServer::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
-void ScriptedServer::on(const QByteArray& method, const QByteArray& path, ScriptedResponse response) {
+void ScriptedServer::on(const QByteArray& method, const QByteArray& path, const ScriptedResponse& response) {
     on(method, path, [response](const RecordedRequest&) { return response; });
 }
 
-void ScriptedServer::on(const QByteArray& method, const QByteArray& path, Handler handler) {
+void ScriptedServer::on(const QByteArray& method, const QByteArray& path, const Handler& handler) {
     QMutexLocker locked(&m_lock);
-    m_routes.insert(method + ' ' + path, std::move(handler));
+    m_routes.insert(method + ' ' + path, handler);
 }
 
 void ScriptedServer::otherwise(Handler handler) {

@@ -67,8 +67,8 @@ public:
     QString baseUrl() const; // http://127.0.0.1:<port>, no trailing "/"
     quint16 port() const { return m_server.serverPort(); }
 
-    void on(const QByteArray& method, const QByteArray& path, ScriptedResponse response);
-    void on(const QByteArray& method, const QByteArray& path, Handler handler);
+    void on(const QByteArray& method, const QByteArray& path, const ScriptedResponse& response);
+    void on(const QByteArray& method, const QByteArray& path, const Handler& handler);
     // Answers every request that no route above matches.
     void otherwise(Handler handler);
     // A long-running server keeps no record.

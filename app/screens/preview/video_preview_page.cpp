@@ -92,7 +92,7 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
     auto* bar = new ControlBar(m_page);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 8, 14, 8);
-    auto* titleText = new ElidedText(title, 2, 1.3, bar);
+    auto* titleText = new ElidedText(std::move(title), 2, 1.3, bar);
     titleText->setObjectName(QStringLiteral("previewTitle"));
     titleText->setFont(themeFont(13.5));
     QPalette white = titleText->palette();
