@@ -7,12 +7,11 @@
 // A load that finds no connection: the list tabs tell the connectivity monitor and try again by
 // themselves; the account tab and the keys page do neither.
 
+#include "dropping_server.h"
 #include "fault_drill.h"
 #include "test_context.h"
 
 #include <QAtomicInt>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 using namespace quilvo;
@@ -93,32 +92,21 @@ private slots:
     void lostConnection() {
         QFETCH(Screen, screen);
         QFETCH(bool, reportsAndRetries);
-        // A server that takes each connection and drops it at once. Qt's client sends a request
-        // once more when its connection drops before any answer: one load is one or two
-        // connections.
-        QTcpServer dropping;
-        QVERIFY(dropping.listen(QHostAddress::LocalHost));
-        int connections = 0;
-        connect(&dropping, &QTcpServer::newConnection, &dropping, [&] {
-            while (QTcpSocket* socket = dropping.nextPendingConnection()) {
-                ++connections;
-                socket->abort();
-                socket->deleteLater();
-            }
-        });
+        DroppingServer dropping;
+        QVERIFY(dropping.isListening());
         MonitorFixture fx;
         Timings timings = shortTimings();
         timings.retrySchedule.fill(Millis{100});
-        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(dropping.serverPort());
-        ScreenUnderTest s = openScreen(screen, fx, nullptr, timings, address);
+        ScreenUnderTest s = openScreen(screen, fx, nullptr, timings, dropping.address());
         QTRY_VERIFY(s.failed());
         if (reportsAndRetries) {
             QVERIFY(!fx.monitor.online());
-            QTRY_VERIFY2(connections >= 3, qPrintable(QString::number(connections))); // a second load
+            // A second load by itself: one load is one or two connections.
+            QTRY_VERIFY2(dropping.connections >= 3, qPrintable(QString::number(dropping.connections)));
         } else {
             QTest::qWait(400); // four times the retry delay
             QVERIFY(fx.monitor.online());
-            QVERIFY2(connections <= 2, qPrintable(QString::number(connections)));
+            QVERIFY2(dropping.connections <= 2, qPrintable(QString::number(dropping.connections)));
         }
     }
 };

@@ -1,6 +1,7 @@
 // The sign-in screen against the fake service: every way a sign-in can go.
 
 #include "async.h"
+#include "dropping_server.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "screen_window.h"
@@ -15,8 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSequentialAnimationGroup>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -129,32 +128,22 @@ private slots:
     }
 
     void noConnectionIsOneAttempt() {
-        // A server that takes each connection and drops it at once: no status ever comes back.
-        QTcpServer dropping;
-        QVERIFY(dropping.listen(QHostAddress::LocalHost));
-        int attempts = 0;
-        connect(&dropping, &QTcpServer::newConnection, &dropping, [&] {
-            while (QTcpSocket* socket = dropping.nextPendingConnection()) {
-                ++attempts;
-                socket->abort();
-                socket->deleteLater();
-            }
-        });
+        quilvo::test::DroppingServer dropping;
+        QVERIFY(dropping.isListening());
         Timings timings = quilvo::test::shortTimings();
         timings.signInRetry = std::chrono::milliseconds(50);
         auto* window = new ScreenWindow;
         m_window.reset(window);
-        auto* screen = new SignInScreen(*m_settings, timings, &m_launcher,
-                                        QStringLiteral("http://127.0.0.1:%1").arg(dropping.serverPort()),
-                                        QString(), window);
+        auto* screen =
+            new SignInScreen(*m_settings, timings, &m_launcher, dropping.address(), QString(), window);
         type(screen, QStringLiteral("pw"));
         screen->submit();
         QTRY_VERIFY(!screen->busy());
         QCOMPARE(screen->error(), QStringLiteral("Lỗi máy chủ: Không kết nối được tới máy chủ"));
         QTest::qWait(300); // six retry delays: nothing more is tried
-        // One attempt: Qt's HTTP client itself sends a request once more when its connection
-        // drops before any answer, so one attempt is one or two connections, a second one three.
-        QVERIFY2(attempts >= 1 && attempts <= 2, qPrintable(QString::number(attempts)));
+        // One attempt is one or two connections, a second one three.
+        QVERIFY2(dropping.connections >= 1 && dropping.connections <= 2,
+                 qPrintable(QString::number(dropping.connections)));
     }
 
     void aBadAnswerIsTriedThreeTimes() {
