@@ -113,7 +113,8 @@ void serve(FakeService& service, const Case& which) {
 
 int runCase(const Case& which, const QString& serviceUrl) {
     MonitorFixture fx;
-    NoLauncher launcher;
+    FakeLauncher launcher;
+    launcher.allowed = false; // a machine that cannot open any address
     bool settled = false;
     Heartbeat heartbeat;
     if (!which.body) {

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
 
     FakeService elsewhere;
     elsewhere.otherwise([](const RecordedRequest&) { return FakeResponse::json(200, "{}"); });
-    NoLauncher launcher;
+    FakeLauncher launcher;
+    launcher.allowed = false; // a machine that cannot open any address
     qint64 worst = 0;
     int over = 0;
     for (const auto& [faultName, fault] : allFaults) {
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
                 ScreenUnderTest screen = openScreen(route.screen, fx, &launcher, shortTimings());
                 const bool ended = QTest::qWaitFor([&] { return screen.failed() || screen.shown(); }, 10000);
                 const qint64 gap = heartbeat.longestGapMs();
-                screen.widget.reset();
+                screen.window.reset();
                 if (!ended)
                     std::printf("  %s, %s: the screen never settled\n", faultName, route.name);
                 if (gap > longest) {
