@@ -16,6 +16,8 @@ struct BuildSettings {
     // never change) and the only SHA-256 the program accepts for it, lower-case hex.
     QString extractorPath;
     QByteArray extractorSha256;
+    // The ComfyUI archive's SHA-256, lower-case hex; empty when none is pinned.
+    QByteArray comfyArchiveSha256;
 
     static BuildSettings fromBuild();
 };

@@ -1,12 +1,15 @@
 #include "engine/background_writer.h"
 
 #include <QCoro/QCoroFuture>
+#include <algorithm>
 
 namespace quilvo {
 
-BackgroundWriter::BackgroundWriter(std::unique_ptr<QFile> file, qint64 maxQueued)
+BackgroundWriter::BackgroundWriter(std::unique_ptr<QFile> file, qint64 maxQueued, Digest digest)
     : m_file(std::move(file))
-    , m_maxQueued(maxQueued) {
+    , m_maxQueued(maxQueued)
+    , m_hash(digest == Digest::sha256 ? std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256)
+                                      : nullptr) {
     m_closed.start();
     m_thread = std::thread([this] { run(); });
 }
@@ -56,6 +59,30 @@ QString BackgroundWriter::error() const {
     return m_error;
 }
 
+QByteArray BackgroundWriter::sha256() const {
+    std::lock_guard lock(m_mutex);
+    return m_hash && m_hashValid ? m_hash->result().toHex() : QByteArray();
+}
+
+bool BackgroundWriter::hashPrefix() {
+    const qint64 present = m_file->size();
+    if (present <= 0)
+        return true;
+    QFile earlier(m_file->fileName());
+    if (!earlier.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray piece(1024 * 1024, Qt::Uninitialized);
+    qint64 left = present;
+    while (left > 0) {
+        const qint64 got = earlier.read(piece.data(), std::min<qint64>(left, piece.size()));
+        if (got <= 0)
+            return false;
+        m_hash->addData(QByteArrayView(piece.constData(), got));
+        left -= got;
+    }
+    return true;
+}
+
 QCoro::Task<QString> BackgroundWriter::finish() {
     {
         std::lock_guard lock(m_mutex);
@@ -68,6 +95,11 @@ QCoro::Task<QString> BackgroundWriter::finish() {
 }
 
 void BackgroundWriter::run() {
+    // What an earlier attempt left is part of the file: into the digest first.
+    if (m_hash && !hashPrefix()) {
+        std::lock_guard lock(m_mutex);
+        m_hashValid = false;
+    }
     for (;;) {
         QByteArray chunk;
         {
@@ -88,6 +120,8 @@ void BackgroundWriter::run() {
             std::lock_guard lock(m_mutex);
             m_error = m_file->errorString();
         }
+        if (m_hash)
+            m_hash->addData(chunk);
         bool roomAgain = false;
         {
             std::lock_guard lock(m_mutex);

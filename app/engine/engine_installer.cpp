@@ -84,7 +84,8 @@ EngineDownload comfyArchiveDownload(const EngineLocation& location, const BuildS
         QUrl(sites.releaseSite +
              QStringLiteral(
                  "/Comfy-Org/ComfyUI/releases/download/v0.39.0/ComfyUI_windows_portable_nvidia.7z")),
-        QDir(location.downloadFolder()).filePath(QStringLiteral("ComfyUI_portable.7z"))};
+        QDir(location.downloadFolder()).filePath(QStringLiteral("ComfyUI_portable.7z")),
+        sites.comfyArchiveSha256};
 }
 
 QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const BuildSettings& sites) {
@@ -140,8 +141,8 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
     if (QFileInfo(comfyFolder).isDir()) {
         report(QStringLiteral("ComfyUI"), 1.0, QStringLiteral("ComfyUI đã có — bỏ qua"));
     } else {
-        co_await downloader.download(archive.url, archive.target, archive.label, archive.expectedMb,
-                                     progress);
+        co_await downloader.download(archive.url, archive.target, archive.label, archive.expectedMb, progress,
+                                     {}, archive.pinnedSha256);
         report(QStringLiteral("Giải nén"), std::nullopt, QStringLiteral("Đang giải nén ComfyUI (~2 GB)…"));
         // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
         const QStringList arguments{QStringLiteral("x"), QDir::toNativeSeparators(archive.target),

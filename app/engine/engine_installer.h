@@ -19,6 +19,7 @@ struct EngineDownload {
     qint64 expectedMb = 0;
     QUrl url;
     QString target;
+    QByteArray pinnedSha256; // lower-case hex; empty: the site's declared digest, if any, decides
 };
 
 // The ComfyUI portable archive, downloaded to the temporary folder when ComfyUI is missing.

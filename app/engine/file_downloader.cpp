@@ -2,6 +2,7 @@
 
 #include "core/body_length.h"
 #include "core/content_decoder.h"
+#include "core/logging.h"
 #include "engine/background_writer.h"
 #include "engine/download_progress.h"
 #include "engine/download_resume.h"
@@ -33,13 +34,15 @@ constexpr qint64 replyBufferBytes = 4 * chunkBytes;
 // What may wait in memory for the disk.
 constexpr qint64 queuedBytes = 4 * chunkBytes;
 
-// The response head that ends the wait: not a redirect that Qt is about to follow.
+// Redirects are followed here, not by Qt: every answer's head ends the wait.
 bool isFinalHead(QNetworkReply* reply) {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return false;
-    const int code = status.toInt();
-    return code < 300 || code >= 400 || !reply->hasRawHeader("Location");
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+constexpr int maxRedirects = 5;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // Settles once, on whichever comes first: the response head, the end of the reply or the limit.
@@ -102,7 +105,21 @@ struct OpenedBody {
     qint64 offset = 0;          // bytes kept from the earlier attempt
     qint64 declaredLength = -1; // the body's declared length; -1 when not declared or compressed
     qint64 total = 0;           // the whole file's size (the expected size when not declared)
+    QByteArray declaredSha256;  // what a server declared of the file, lower-case hex; empty if nothing
 };
+
+// The SHA-256 a model hub declares for a large file on the answer that redirects to its storage:
+// X-Linked-ETag, a quoted 64-hex-digit value. Anything else declares nothing.
+QByteArray linkedSha256(const QByteArray& value) {
+    const QByteArray tag = value.trimmed();
+    if (tag.size() != 66 || !tag.startsWith('"') || !tag.endsWith('"'))
+        return {};
+    const QByteArray hex = tag.mid(1, 64).toLower();
+    for (char c : hex)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return {};
+    return hex;
+}
 
 // The answer whose body is the file, or the rest of it. What an earlier attempt left in the
 // ".tmp" is asked for no more when the server can send the rest of the same file (Range with
@@ -119,28 +136,51 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
     std::unique_ptr<QNetworkReply>& reply = opened.reply;
     // At most two exchanges: the rest of the file, and when that cannot be had, the whole file.
     for (;;) {
-        QNetworkRequest request(url);
-        request.setMaximumRedirectsAllowed(5);
-        // No compression asked for: Qt then leaves the body as it comes and keeps its declared
-        // length, so that a body cut short is always told (Qt's own decoding hides it).
-        request.setRawHeader("Accept-Encoding", "identity");
-        if (resume) {
-            request.setRawHeader("Range", "bytes=" + QByteArray::number(alreadyThere) + '-');
-            request.setRawHeader("If-Range", resume->validator);
-        }
-        reply.reset(network.get(request));
-        reply->setReadBufferSize(replyBufferBytes);
+        // Each exchange follows the redirects itself: Qt would follow them too, but then keeps
+        // their headers in the final answer, joined to its own ("Content-Length: 0, 2500000"),
+        // and a hub declares the file's digest on the redirect, which must be read on its own.
+        QUrl address = url;
+        int redirects = 0;
+        QVariant status;
+        for (;;) {
+            QNetworkRequest request(address);
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
+            // No compression asked for: Qt then leaves the body as it comes and keeps its declared
+            // length, so that a body cut short is always told (Qt's own decoding hides it).
+            request.setRawHeader("Accept-Encoding", "identity");
+            if (resume) {
+                request.setRawHeader("Range", "bytes=" + QByteArray::number(alreadyThere) + '-');
+                request.setRawHeader("If-Range", resume->validator);
+            }
+            reply.reset(network.get(request));
+            reply->setReadBufferSize(replyBufferBytes);
 
-        const bool answered = co_await awaitResponseHead(reply.get(), headerLimit);
-        if (!answered) {
+            const bool answered = co_await awaitResponseHead(reply.get(), headerLimit);
+            if (!answered) {
+                reply->abort();
+                throw InstallError(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
+            }
+            status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!status.isValid())
+                fail(reply->errorString());
+            // The first answer on the way that declares a digest decides.
+            if (opened.declaredSha256.isEmpty())
+                opened.declaredSha256 = linkedSha256(reply->rawHeader("X-Linked-ETag"));
+            const QByteArray location = reply->rawHeader("Location");
+            if (!isRedirect(status.toInt()) || location.isEmpty())
+                break;
             reply->abort();
-            throw InstallError(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
+            const QUrl next = address.resolved(QUrl::fromEncoded(location));
+            if (++redirects > maxRedirects)
+                fail(QStringLiteral("quá %1 lần chuyển hướng").arg(maxRedirects));
+            if (!next.isValid() ||
+                (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")) ||
+                (address.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https")))
+                fail(
+                    QStringLiteral("chuyển hướng tới địa chỉ không an toàn: %1").arg(next.toDisplayString()));
+            address = next;
         }
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QNetworkReply::NetworkError early = reply->error();
-        if (!status.isValid() || early == QNetworkReply::TooManyRedirectsError ||
-            early == QNetworkReply::InsecureRedirectError)
-            fail(reply->errorString());
         const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
         opened.declaredLength = declared.isValid() ? declared.toLongLong() : -1;
         const QByteArray encoding = reply->rawHeader("Content-Encoding");
@@ -180,10 +220,11 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
 }
 
 // Streams the opened body into the ".tmp" (appended to what is kept, or from zero), reporting
-// progress, until the body ends. Completes with the whole file in the ".tmp"; a ".tmp" that can
-// never become the file is discarded.
-QCoro::Task<> streamBody(OpenedBody& opened, QString temporaryPath, QString label, Millis stallLimit,
-                         const ProgressCallback& progress, const TransferCallback& transfer) {
+// progress, until the body ends. Completes with the whole file in the ".tmp" and, when asked for,
+// its SHA-256 (computed as the bytes arrive); a ".tmp" that can never become the file is discarded.
+QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QString label,
+                                   Millis stallLimit, BackgroundWriter::Digest digest,
+                                   const ProgressCallback& progress, const TransferCallback& transfer) {
     QNetworkReply* reply = opened.reply.get();
     const qint64 offset = opened.offset;
     const qint64 declaredLength = opened.declaredLength;
@@ -208,7 +249,7 @@ QCoro::Task<> streamBody(OpenedBody& opened, QString temporaryPath, QString labe
             forgetResumePoint(temporaryPath); // this attempt cannot be resumed later
     }
     // The disk is written on a thread of its own; at most a few megabytes wait for it.
-    BackgroundWriter writer(std::move(file), queuedBytes);
+    BackgroundWriter writer(std::move(file), queuedBytes, digest);
     // A server that compresses although asked not to: undone here, in bounded pieces.
     ContentDecoder decoder(reply->rawHeader("Content-Encoding"));
     bool damaged = false;
@@ -318,6 +359,7 @@ QCoro::Task<> streamBody(OpenedBody& opened, QString temporaryPath, QString labe
         throw InstallError(QStringLiteral("Tải %1 lỗi: nhận được %2 byte thay vì %3 — hãy cài lại")
                                .arg(label, QString::number(size), QString::number(knownTotal)));
     }
+    co_return writer.sha256();
 }
 
 } // namespace
@@ -333,7 +375,8 @@ FileDownloader::FileDownloader(Millis headerLimit, Millis stallLimit)
     , m_stallLimit(stallLimit) {}
 
 QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                                       ProgressCallback progress, TransferCallback transfer) const {
+                                       ProgressCallback progress, TransferCallback transfer,
+                                       QByteArray pinnedSha256) const {
     if (isAlreadyDownloaded(targetPath, expectedMb)) {
         reportProgress(progress, label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));
         co_return;
@@ -342,7 +385,22 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     // A client of its own for every file: nothing is shared between downloads.
     QNetworkAccessManager network;
     OpenedBody opened = co_await openBody(network, url, temporaryPath, label, expectedMb, m_headerLimit);
-    co_await streamBody(opened, temporaryPath, label, m_stallLimit, progress, transfer);
+    // A digest pinned when the program was built outranks what a server declares.
+    const QByteArray expected =
+        pinnedSha256.isEmpty() ? opened.declaredSha256 : pinnedSha256.trimmed().toLower();
+    const QByteArray actual = co_await streamBody(opened, temporaryPath, label, m_stallLimit,
+                                                  expected.isEmpty() ? BackgroundWriter::Digest::none
+                                                                     : BackgroundWriter::Digest::sha256,
+                                                  progress, transfer);
+    if (expected.isEmpty()) {
+        qCInfo(lcEngine, "%s: no SHA-256 declared or pinned: accepted unchecked", qUtf8Printable(label));
+    } else if (actual != expected) {
+        // Nothing of it can be trusted, the kept part included: the next attempt starts from zero.
+        discard(temporaryPath);
+        throw InstallError(QStringLiteral("Tệp %1 tải về bị hỏng (mã SHA-256 không khớp) nên đã bị xoá — "
+                                          "lần cài sau sẽ tải lại từ đầu.")
+                               .arg(label));
+    }
     moveIntoPlace(temporaryPath, targetPath);
     forgetResumePoint(temporaryPath);
     reportProgress(progress, label, 1.0, label + QStringLiteral(" xong"));

@@ -29,8 +29,13 @@ public:
     // Nothing is retried within a call, but what arrived stays in the ".tmp": the next call asks
     // only for the rest when the server can send it (Range with If-Range, answered by 206), and
     // starts from zero otherwise.
+    // The file is checked before it is put in place: against `pinnedSha256` (lower-case hex) when
+    // given, else against the SHA-256 a server declared on the way (X-Linked-ETag). A file that
+    // does not match is deleted with all that would resume it, and fails with an InstallError;
+    // with no digest at all the file is accepted as it came.
     QCoro::Task<> download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                           ProgressCallback progress, TransferCallback transfer = {}) const;
+                           ProgressCallback progress, TransferCallback transfer = {},
+                           QByteArray pinnedSha256 = {}) const;
 
 private:
     Millis m_headerLimit;

@@ -176,6 +176,47 @@ private slots:
         QCOMPARE(s->site.count("GET", s_extractorPath.toUtf8()), installed || !present.isEmpty() ? 0 : 1);
     }
 
+    // The archive's pinned digest and the digest the hub declares for a model, on the redirect to
+    // its storage: a damaged download stops the install with its own message and leaves nothing.
+    void damagedDownloadsStopTheInstall_data() {
+        QTest::addColumn<bool>("archiveDamaged");
+        QTest::addColumn<bool>("modelDamaged");
+        QTest::newRow("both as declared") << false << false;
+        QTest::newRow("archive damaged") << true << false;
+        QTest::newRow("model damaged") << false << true;
+    }
+    void damagedDownloadsStopTheInstall() {
+        QFETCH(bool, archiveDamaged);
+        QFETCH(bool, modelDamaged);
+        auto s = setup(m_sevenZip);
+        s->sites.comfyArchiveSha256 = archiveDamaged ? sha256("another archive") : sha256(m_portableArchive);
+        // The first model comes through the hub's redirect, which declares its digest.
+        const EngineDownload model = engineModelDownloads(*s->location, s->sites).constFirst();
+        const QByteArray body = s->models.value(model.label);
+        FakeResponse hop = FakeResponse::redirect("/storage/model-1");
+        hop.headers.append({QByteArray("X-Linked-ETag"),
+                            '"' + (modelDamaged ? sha256("another model") : sha256(body)) + '"'});
+        s->site.on("GET", model.url.path().toUtf8(), hop);
+        s->site.on("GET", "/storage/model-1", FakeResponse::file(body));
+
+        ProgressRecorder recorder;
+        const auto outcome = settle(install(*s, recorder));
+        if (!archiveDamaged && !modelDamaged) {
+            QVERIFY(outcome.ok());
+            QCOMPARE(fileContent(model.target), body);
+            return;
+        }
+        const QString label = archiveDamaged ? QStringLiteral("ComfyUI portable") : model.label;
+        QVERIFY(outcome.errorAs<InstallError>());
+        QCOMPARE(outcome.errorAs<InstallError>()->message(),
+                 QStringLiteral("Tệp %1 tải về bị hỏng (mã SHA-256 không khớp) nên đã bị xoá — "
+                                "lần cài sau sẽ tải lại từ đầu.")
+                     .arg(label));
+        const QString target = archiveDamaged ? s->archivePath() : model.target;
+        QVERIFY(!QFile::exists(target) && !QFile::exists(target + QStringLiteral(".tmp")));
+        QVERIFY(!settle(s->location->isEngineInstalled()).value.value());
+    }
+
     void installsEverythingThenSkipsEverything() {
         auto s = setup(m_sevenZip);
         QVERIFY(!settle(s->location->isEngineInstalled()).value.value()); // cached as "not installed"

@@ -241,10 +241,116 @@ private slots:
         const auto outcome =
             settle(FileDownloader(2s).download(url("/hop/6"), six, QStringLiteral("R"), 1, {}));
         QVERIFY(!outcome.ok());
-        QVERIFY(!outcome.errorAs<InstallError>()); // the HTTP client's own error
+        QVERIFY(!outcome.errorAs<InstallError>()); // a cause in words, for the installer to add to
         QVERIFY(outcome.errorAs<std::runtime_error>());
         QVERIFY(!QFile::exists(six) && !QFile::exists(six + QStringLiteral(".tmp")));
+
+        // Only to another http(s) address.
+        m_site.on("GET", "/elsewhere", FakeResponse::redirect("file:///etc/hostname"));
+        const QString local = target(QStringLiteral("local"));
+        const auto refused =
+            settle(FileDownloader(2s).download(url("/elsewhere"), local, QStringLiteral("R"), 1, {}));
+        QVERIFY(!refused.ok());
+        QVERIFY(QString::fromStdString(refused.errorWhat()).contains(QStringLiteral("không an toàn")));
+        QVERIFY(!QFile::exists(local) && !QFile::exists(local + QStringLiteral(".tmp")));
         m_site.otherwise({});
+    }
+
+    // Where a digest comes from, and what happens when the file does not match it.
+    void verifiesTheFileBeforeItIsPutInPlace_data() {
+        QTest::addColumn<QByteArray>("redirectTag"); // X-Linked-ETag on the redirect; none if empty
+        QTest::addColumn<QByteArray>("answerTag");   // X-Linked-ETag on the file's own answer
+        QTest::addColumn<bool>("pinGood");           // pinned: the file's digest
+        QTest::addColumn<bool>("pinOther");          // pinned: another file's digest
+        QTest::addColumn<bool>("accepted");
+        const QByteArray body = randomBytes(2'500'000);
+        const QByteArray good = '"' + digest(body) + '"';
+        const QByteArray other = '"' + digest("another file") + '"';
+        QTest::newRow("declared on the redirect") << good << QByteArray() << false << false << true;
+        QTest::newRow("declared on the redirect, damaged")
+            << other << QByteArray() << false << false << false;
+        QTest::newRow("declared in capitals") << good.toUpper() << QByteArray() << false << false << true;
+        QTest::newRow("declared on the answer") << QByteArray() << good << false << false << true;
+        QTest::newRow("the redirect's counts") << good << other << false << false << true;
+        QTest::newRow("not a digest: nothing declared")
+            << QByteArray("\"abc\"") << QByteArray(digest("x")) << false << false << true;
+        QTest::newRow("nothing declared or pinned") << QByteArray() << QByteArray() << false << false << true;
+        QTest::newRow("pinned") << QByteArray() << QByteArray() << true << false << true;
+        QTest::newRow("pinned, damaged") << QByteArray() << QByteArray() << false << true << false;
+        QTest::newRow("pinned outranks declared") << other << QByteArray() << true << false << true;
+    }
+    void verifiesTheFileBeforeItIsPutInPlace() {
+        QFETCH(QByteArray, redirectTag);
+        QFETCH(QByteArray, answerTag);
+        QFETCH(bool, pinGood);
+        QFETCH(bool, pinOther);
+        QFETCH(bool, accepted);
+        const QByteArray body = randomBytes(2'500'000);
+        FakeResponse hop = FakeResponse::redirect("/storage/model.bin");
+        if (!redirectTag.isEmpty())
+            hop.headers.append({"X-Linked-ETag", redirectTag});
+        hop.headers.append({"X-Linked-Size", QByteArray::number(body.size())});
+        FakeResponse file = FakeResponse::file(body);
+        file.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
+        if (!answerTag.isEmpty())
+            file.headers.append({"X-Linked-ETag", answerTag});
+        m_site.on("GET", "/resolve/model.bin", hop);
+        m_site.on("GET", "/storage/model.bin", file);
+        const QByteArray pinned = pinGood ? digest(body) : pinOther ? digest("another file") : QByteArray();
+        const QString path =
+            target(QStringLiteral("verified-%1.bin").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+        const auto outcome = settle(FileDownloader(2s).download(
+            url("/resolve/model.bin"), path, QStringLiteral("Mô hình"), 2, {}, {}, pinned));
+        if (accepted) {
+            QVERIFY2(outcome.ok(), outcome.errorWhat().c_str());
+            QCOMPARE(fileContent(path), body);
+        } else {
+            QVERIFY(!outcome.ok());
+            const std::optional<InstallError> error = outcome.errorAs<InstallError>();
+            QVERIFY(error);
+            QCOMPARE(error->message(),
+                     QStringLiteral("Tệp Mô hình tải về bị hỏng (mã SHA-256 không khớp) nên đã bị xoá — "
+                                    "lần cài sau sẽ tải lại từ đầu."));
+            // Nothing is left that a later run could take for the file or resume from.
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+            QVERIFY(!readResumePoint(path + QStringLiteral(".tmp")));
+        }
+    }
+
+    // A resumed file is checked whole: the part an earlier attempt left counts too.
+    void aResumedFileIsVerifiedWhole_data() {
+        QTest::addColumn<bool>("keptPartIntact");
+        QTest::newRow("kept part intact") << true;
+        QTest::newRow("kept part damaged on disk") << false;
+    }
+    void aResumedFileIsVerifiedWhole() {
+        QFETCH(bool, keptPartIntact);
+        const QByteArray body = randomBytes(3'000'000);
+        const qint64 half = body.size() / 2;
+        const QString path =
+            target(keptPartIntact ? QStringLiteral("resumed-a.bin") : QStringLiteral("resumed-b.bin"));
+        const QString temporary = path + QStringLiteral(".tmp");
+        QByteArray kept = body.left(half);
+        if (!keptPartIntact)
+            kept[1000] = char(kept[1000] ^ 0x5a);
+        writeFile(temporary, kept);
+        QVERIFY(writeResumePoint(temporary, ResumePoint{"\"v1\"", body.size()}));
+        FakeResponse rest = partialContent(body.mid(half), half, body.size());
+        rest.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
+        m_site.on("GET", "/kept.bin", rest);
+
+        const auto outcome = settle(FileDownloader(2s).download(
+            url("/kept.bin"), path, QStringLiteral("Mô hình"), 3, {}, {}, digest(body)));
+        QCOMPARE(m_site.requests().constLast().header("Range"), "bytes=" + QByteArray::number(half) + '-');
+        QCOMPARE(outcome.ok(), keptPartIntact);
+        if (keptPartIntact) {
+            QCOMPARE(fileContent(path), body);
+        } else {
+            QVERIFY(!QFile::exists(path) && !QFile::exists(temporary));
+            QVERIFY(!readResumePoint(temporary));
+        }
     }
 
     void failuresLeaveTheTargetAlone_data() {
