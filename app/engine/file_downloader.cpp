@@ -114,7 +114,7 @@ QByteArray linkedSha256(const QByteArray& value) {
     const QByteArray tag = value.trimmed();
     if (tag.size() != 66 || !tag.startsWith('"') || !tag.endsWith('"'))
         return {};
-    const QByteArray hex = tag.mid(1, 64).toLower();
+    QByteArray hex = tag.mid(1, 64).toLower();
     for (char c : hex)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return {};
