@@ -28,6 +28,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -582,6 +583,25 @@ private slots:
         QTRY_COMPARE(m_saveDialog.asked.size(), 2);
         row->actionInterface()->doAction(QStringLiteral("Xem trong app"));
         QVERIFY(tab->preview());
+        tab->preview()->closePage();
+        QTRY_VERIFY(!tab->preview());
+
+        // The Menu key opens the same three actions, without holding up the event loop.
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        m_clipboard.text.clear();
+        QTest::keyClick(list, Qt::Key_Menu);
+        QMenu* menu = tab->findChild<QMenu*>(QStringLiteral("videoActions"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"Xem trong app", "Tải về máy", "Copy link chia sẻ"}));
+        menu->actions().at(2)->trigger();
+        menu->close();
+        QTRY_COMPARE(m_clipboard.text, QStringLiteral("https://q.vn/s/7"));
+        QTRY_VERIFY(!tab->findChild<QMenu*>(QStringLiteral("videoActions"))); // gone once closed
     }
 
     // Real clicks where the row's buttons are painted, and on the rows themselves.

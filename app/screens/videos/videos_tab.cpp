@@ -282,14 +282,20 @@ void VideosTab::showMenu(const QModelIndex& index, const QPoint& globalPos) {
     if (!job || !job->done())
         return;
     const JobRecord chosen = *job;
-    QMenu menu(this);
-    menu.addAction(themedIcon(QStringLiteral("play_arrow"), colors::accent),
-                   JobDelegate::tooltip(JobDelegate::Action::watch), this, [this, chosen] { watch(chosen); });
-    menu.addAction(themedIcon(QStringLiteral("download"), colors::secondaryText),
-                   JobDelegate::tooltip(JobDelegate::Action::save), this, [this, chosen] { save(chosen); });
-    menu.addAction(themedIcon(QStringLiteral("share"), colors::secondaryText),
-                   JobDelegate::tooltip(JobDelegate::Action::share), this, [this, chosen] { share(chosen); });
-    menu.exec(globalPos);
+    // Opened without a nested event loop: the list keeps refreshing behind it, and it goes when
+    // it closes.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("videoActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(themedIcon(QStringLiteral("play_arrow"), colors::accent),
+                    JobDelegate::tooltip(JobDelegate::Action::watch), this,
+                    [this, chosen] { watch(chosen); });
+    menu->addAction(themedIcon(QStringLiteral("download"), colors::secondaryText),
+                    JobDelegate::tooltip(JobDelegate::Action::save), this, [this, chosen] { save(chosen); });
+    menu->addAction(themedIcon(QStringLiteral("share"), colors::secondaryText),
+                    JobDelegate::tooltip(JobDelegate::Action::share), this,
+                    [this, chosen] { share(chosen); });
+    menu->popup(globalPos);
 }
 
 bool VideosTab::eventFilter(QObject* watched, QEvent* event) {
