@@ -101,8 +101,8 @@ private slots:
             QVERIFY(!request.hasHeader("Cookie"));
         if (fault == Fault::serverError) {
             // The service's own words, and the service counts as there: nothing retries by itself.
-            QVERIFY2(shows(screen.widget, serverErrorText),
-                     qPrintable(shownTexts(screen.widget).join(QLatin1Char('|'))));
+            QTRY_VERIFY2(shows(screen.widget, serverErrorText),
+                         qPrintable(shownTexts(screen.widget).join(QLatin1Char('|'))));
             QVERIFY(fx.monitor.online());
         }
 

@@ -112,6 +112,8 @@ void AccountTab::setContent(QWidget* content, View view) {
         m_content->deleteLater();
     m_content = content;
     m_layout->addWidget(content);
+    // At once, not when the layout gets round to it: the view it reports is the one on show.
+    content->show();
     m_view = view;
     emit viewChanged(view);
 }
