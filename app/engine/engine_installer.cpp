@@ -29,7 +29,8 @@ EngineDownload modelFile(const EngineLocation& location, const BuildSettings& si
     return EngineDownload{QString::fromUtf8(label), expectedMb,
                           QUrl(sites.modelHub + QString::fromLatin1(repositoryAndFile)),
                           location.comfyFolder() + QStringLiteral("/models/") + QString::fromLatin1(folder) +
-                              QLatin1Char('/') + file};
+                              QLatin1Char('/') + file,
+                          QByteArray()}; // the hub declares each file's digest itself
 }
 
 // Each entry of the archive's top folder moves one level up into the engine root, one rename at a

@@ -11,6 +11,10 @@ using quilvo::test::q;
 
 Q_DECLARE_METATYPE(quilvo::ModelRecord)
 
+// The expected records name only the members that differ from their defaults: GCC 12 warns about
+// each member a designated initializer leaves out, which is the point here.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 class TestModelRecord : public QObject {
     Q_OBJECT
 
