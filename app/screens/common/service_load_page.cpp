@@ -68,22 +68,23 @@ QString ServiceLoadPage::failureMessage(const std::exception_ptr& failure) const
     return failureText(failure);
 }
 
+bool ServiceLoadPage::decides(int number) const {
+    return m_rules.overlap == LoadRules::Overlap::lastAnswer || number == m_loads;
+}
+
 void ServiceLoadPage::startLoad() {
     const int number = ++m_loads;
     setContent(makeBusyView(), LoadView::busy);
-    runDetached(
-        load(number), lcScreens(), [self = QPointer<ServiceLoadPage>(this), number](const QString& text) {
-            if (self && (self->m_rules.overlap == LoadRules::Overlap::lastAnswer || number == self->m_loads))
-                self->showError(text);
-        });
+    runDetached(load(number), lcScreens(),
+                [self = QPointer<ServiceLoadPage>(this), number](const QString& text) {
+                    if (self && self->decides(number))
+                        self->showError(text);
+                });
 }
 
 QCoro::Task<> ServiceLoadPage::load(int number) {
     QPointer<ServiceLoadPage> self = this;
-    // Whether this load's outcome is shown when it comes.
-    auto decides = [&] {
-        return self && (m_rules.overlap == LoadRules::Overlap::lastAnswer || number == m_loads);
-    };
+    auto stillDecides = [&] { return self && self->decides(number); };
     try {
         ApiClient client(m_baseUrl, m_cookie, m_timings);
         QCoro::Task<Show> fetching = fetch(client);
@@ -100,10 +101,10 @@ QCoro::Task<> ServiceLoadPage::load(int number) {
         } else {
             show = co_await std::move(fetching);
         }
-        if (decides())
+        if (stillDecides())
             showAnswer(show);
     } catch (...) {
-        if (decides())
+        if (stillDecides())
             showError(failureMessage(std::current_exception()));
     }
 }

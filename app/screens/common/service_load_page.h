@@ -83,6 +83,8 @@ protected:
 private:
     void automaticReload();
     void startLoad();
+    // Whether load `number`'s outcome is shown when it comes, by the overlap rule.
+    bool decides(int number) const;
     QCoro::Task<> load(int number);
     void showAnswer(const Show& show);
     void setContent(QWidget* content, LoadView view);
