@@ -5,11 +5,29 @@
 
 namespace quilvo {
 
-BackgroundWriter::BackgroundWriter(std::unique_ptr<QFile> file, qint64 maxQueued, Digest digest)
+namespace {
+
+// Bytes read back for the digest at a time while chunks wait, so that they never wait long.
+constexpr qint64 readBackBytes = 1024 * 1024;
+
+} // namespace
+
+std::unique_ptr<QFile> openTemporary(const QString& path, bool fromZero) {
+    auto file = std::make_unique<QFile>(path);
+    QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+    if (fromZero)
+        mode |= QIODevice::Truncate;
+    file->open(mode);
+    return file;
+}
+
+BackgroundWriter::BackgroundWriter(std::unique_ptr<QFile> file, qint64 maxQueued, Digest digest,
+                                   ByteRanges alreadyThere, WriterJournal journal)
     : m_file(std::move(file))
     , m_maxQueued(maxQueued)
-    , m_hash(digest == Digest::sha256 ? std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256)
-                                      : nullptr) {
+    , m_written(std::move(alreadyThere))
+    , m_hash(digest == Digest::sha256 ? std::make_unique<Sha256>() : nullptr)
+    , m_journal(std::move(journal)) {
     m_closed.start();
     m_thread = std::thread([this] { run(); });
 }
@@ -45,11 +63,11 @@ QByteArray BackgroundWriter::spareBuffer(qsizetype capacity) {
     return buffer;
 }
 
-void BackgroundWriter::write(QByteArray chunk) {
+void BackgroundWriter::write(QByteArray chunk, qint64 offset) {
     {
         std::lock_guard lock(m_mutex);
         m_queued += chunk.size();
-        m_queue.push_back(std::move(chunk));
+        m_queue.push_back(Chunk{std::move(chunk), offset});
     }
     m_wake.notify_one();
 }
@@ -59,28 +77,14 @@ QString BackgroundWriter::error() const {
     return m_error;
 }
 
-QByteArray BackgroundWriter::sha256() const {
+ByteRanges BackgroundWriter::written() const {
     std::lock_guard lock(m_mutex);
-    return m_hash && m_hashValid ? m_hash->result().toHex() : QByteArray();
+    return m_written;
 }
 
-bool BackgroundWriter::hashPrefix() {
-    const qint64 present = m_file->size();
-    if (present <= 0)
-        return true;
-    QFile earlier(m_file->fileName());
-    if (!earlier.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray piece(1024 * 1024, Qt::Uninitialized);
-    qint64 left = present;
-    while (left > 0) {
-        const qint64 got = earlier.read(piece.data(), std::min<qint64>(left, piece.size()));
-        if (got <= 0)
-            return false;
-        m_hash->addData(QByteArrayView(piece.constData(), got));
-        left -= got;
-    }
-    return true;
+QByteArray BackgroundWriter::sha256() const {
+    std::lock_guard lock(m_mutex);
+    return m_digest;
 }
 
 QCoro::Task<QString> BackgroundWriter::finish() {
@@ -94,21 +98,61 @@ QCoro::Task<QString> BackgroundWriter::finish() {
     co_return error();
 }
 
+bool BackgroundWriter::writeChunk(const Chunk& chunk) {
+    const qint64 size = chunk.bytes.size();
+    if (!m_file->seek(chunk.offset) || m_file->write(chunk.bytes) != size)
+        return false;
+    std::lock_guard lock(m_mutex); // written() may be asked at any time
+    m_written.add(chunk.offset, chunk.offset + size);
+    return true;
+}
+
+bool BackgroundWriter::hashAhead() {
+    const qint64 end = std::min(m_written.endOfRangeAt(m_hashedTo), m_hashedTo + readBackBytes);
+    if (end <= m_hashedTo)
+        return true;
+    QByteArray piece(end - m_hashedTo, Qt::Uninitialized);
+    if (!m_file->seek(m_hashedTo) || m_file->read(piece.data(), piece.size()) != piece.size())
+        return false;
+    m_hash->add(piece);
+    m_hashedTo = end;
+    return true;
+}
+
+void BackgroundWriter::record() {
+    if (!m_journal.record)
+        return;
+    m_sinceRecord = 0;
+    m_journal.record(written());
+}
+
 void BackgroundWriter::run() {
-    // What an earlier attempt left is part of the file: into the digest first.
-    if (m_hash && !hashPrefix()) {
-        std::lock_guard lock(m_mutex);
-        m_hashValid = false;
-    }
+    // More of the file's start holds its bytes than is hashed (kept from an earlier attempt, or
+    // written ahead by another part): the digest catches up whenever no chunk waits.
+    const auto hashBehind = [this] {
+        return m_hash && m_hashValid && m_written.endOfRangeAt(m_hashedTo) > m_hashedTo;
+    };
     for (;;) {
-        QByteArray chunk;
+        Chunk chunk;
+        bool closing = false;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_closing || !m_queue.empty(); });
-            if (m_queue.empty())
-                break; // closing, and everything is written
-            chunk = std::move(m_queue.front());
-            m_queue.pop_front();
+            m_wake.wait(lock, [&] { return m_closing || !m_queue.empty() || hashBehind(); });
+            closing = m_closing;
+            if (!m_queue.empty()) {
+                chunk = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+        }
+        if (chunk.bytes.isEmpty()) {
+            if (hashBehind()) {
+                if (!hashAhead())
+                    m_hashValid = false;
+                continue;
+            }
+            if (closing)
+                break; // everything is written and hashed
+            continue;
         }
         bool failed = false;
         {
@@ -116,19 +160,29 @@ void BackgroundWriter::run() {
             failed = !m_error.isEmpty();
         }
         // After an error the rest is dropped: the download is failing anyway.
-        if (!failed && (m_file->write(chunk) != chunk.size() || !m_file->flush())) {
+        if (!failed && !writeChunk(chunk)) {
             std::lock_guard lock(m_mutex);
             m_error = m_file->errorString();
+            failed = true;
         }
-        if (m_hash)
-            m_hash->addData(chunk);
+        if (!failed && m_hash && m_hashValid && chunk.offset == m_hashedTo) {
+            m_hash->add(chunk.bytes); // continues the hashed start: no need to read it back
+            m_hashedTo += chunk.bytes.size();
+        }
+        // A step of catching up per chunk, so that a line that never lets the queue run dry
+        // does not leave all of it for the end.
+        if (!failed && hashBehind() && !hashAhead())
+            m_hashValid = false;
+        m_sinceRecord += chunk.bytes.size();
+        if (!failed && m_journal.journalBytes > 0 && m_sinceRecord >= m_journal.journalBytes)
+            record();
         bool roomAgain = false;
         {
             std::lock_guard lock(m_mutex);
-            m_queued -= chunk.size();
+            m_queued -= chunk.bytes.size();
             // No more spares than could ever be waiting at once.
-            if (qint64(m_spare.size()) * chunk.capacity() <= m_maxQueued)
-                m_spare.push_back(std::move(chunk));
+            if (qint64(m_spare.size()) * chunk.bytes.capacity() <= m_maxQueued)
+                m_spare.push_back(std::move(chunk.bytes));
             // Half empty (or failed): wake whoever stopped handing over chunks.
             if (m_waiting && (m_queued < m_maxQueued / 2 || !m_error.isEmpty())) {
                 m_waiting = false;
@@ -139,7 +193,13 @@ void BackgroundWriter::run() {
             QMetaObject::invokeMethod(
                 this, [this] { emit drained(); }, Qt::QueuedConnection);
     }
+    record();
     m_file->close();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_hash && m_hashValid)
+            m_digest = m_hash->hex();
+    }
     m_closed.finish();
 }
 

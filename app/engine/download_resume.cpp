@@ -1,7 +1,10 @@
 #include "engine/download_resume.h"
 
+#include "engine/install_error.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <algorithm>
+#include <filesystem>
 
 namespace quilvo {
 
@@ -20,7 +23,69 @@ std::optional<qint64> digits(QByteArrayView text) {
     return value;
 }
 
+// "first-last" (inclusive, as in HTTP) into a range.
+std::optional<ByteRanges::Range> parseRange(QByteArrayView text) {
+    const qsizetype dash = text.indexOf('-');
+    if (dash <= 0)
+        return std::nullopt;
+    const auto first = digits(text.first(dash));
+    const auto last = digits(text.sliced(dash + 1));
+    if (!first || !last || *last < *first)
+        return std::nullopt;
+    return ByteRanges::Range{*first, *last + 1};
+}
+
 } // namespace
+
+ByteRanges::ByteRanges(std::initializer_list<Range> ranges) {
+    for (const Range& range : ranges)
+        add(range.first, range.end);
+}
+
+void ByteRanges::add(qint64 first, qint64 end) {
+    if (end <= first)
+        return;
+    // Everything that touches [first, end) merges into it.
+    auto from = std::lower_bound(m_ranges.begin(), m_ranges.end(), first,
+                                 [](const Range& range, qint64 at) { return range.end < at; });
+    auto to = from;
+    while (to != m_ranges.end() && to->first <= end) {
+        first = std::min(first, to->first);
+        end = std::max(end, to->end);
+        ++to;
+    }
+    from = m_ranges.erase(from, to);
+    m_ranges.insert(from, Range{first, end});
+}
+
+qint64 ByteRanges::covered() const {
+    qint64 sum = 0;
+    for (const Range& range : m_ranges)
+        sum += range.end - range.first;
+    return sum;
+}
+
+qint64 ByteRanges::endOfRangeAt(qint64 position) const {
+    for (const Range& range : m_ranges)
+        if (range.first <= position && position < range.end)
+            return range.end;
+    return position;
+}
+
+std::vector<ByteRanges::Range> ByteRanges::missing(qint64 total) const {
+    std::vector<Range> gaps;
+    qint64 at = 0;
+    for (const Range& range : m_ranges) {
+        if (range.first >= total)
+            break;
+        if (range.first > at)
+            gaps.push_back({at, range.first});
+        at = std::max(at, range.end);
+    }
+    if (at < total)
+        gaps.push_back({at, total});
+    return gaps;
+}
 
 QString resumeFilePath(const QString& temporaryPath) {
     return temporaryPath + QStringLiteral(".resume");
@@ -28,30 +93,61 @@ QString resumeFilePath(const QString& temporaryPath) {
 
 std::optional<ResumePoint> readResumePoint(const QString& temporaryPath) {
     QFile file(resumeFilePath(temporaryPath));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 4096)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024)
         return std::nullopt;
-    // Two lines: the validator, then the length.
+    // The validator, the length, and for a file fetched in parts "done" with its ranges.
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.size() < 2 || lines[0].isEmpty())
         return std::nullopt;
     const std::optional<qint64> length = digits(lines[1]);
     if (!length || *length <= 0)
         return std::nullopt;
-    return ResumePoint{lines[0], *length};
+    ResumePoint point{lines[0], *length, std::nullopt};
+    if (lines.size() > 2 && !lines[2].isEmpty()) {
+        const QList<QByteArray> words = lines[2].split(' ');
+        if (words[0] != "done")
+            return std::nullopt;
+        ByteRanges done;
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            const auto range = parseRange(words[i]);
+            if (!range || range->end > *length)
+                return std::nullopt; // a side file we did not write: trust none of it
+            done.add(range->first, range->end);
+        }
+        point.done = done;
+    }
+    return point;
 }
 
 bool writeResumePoint(const QString& temporaryPath, const ResumePoint& point) {
     if (point.validator.isEmpty() || point.validator.contains('\n') || point.length <= 0)
         return false;
-    QSaveFile file(resumeFilePath(temporaryPath));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(point.validator + '\n' + QByteArray::number(point.length) + '\n');
-    return file.commit();
+    QByteArray text = point.validator + '\n' + QByteArray::number(point.length) + '\n';
+    if (point.done) {
+        text += "done";
+        for (const ByteRanges::Range& range : point.done->ranges())
+            text += ' ' + QByteArray::number(range.first) + '-' + QByteArray::number(range.end - 1);
+        text += '\n';
+    }
+    // Written beside it, then renamed over it: a process killed at any moment leaves one whole
+    // side file. Not synced to the disk: a parted file is written every few megabytes, and a
+    // sync would wait for the whole download's unwritten pages.
+    const QString path = resumeFilePath(temporaryPath);
+    const QString next = path + QStringLiteral(".new");
+    {
+        QFile file(next);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+            !file.flush())
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(fsPath(next), fsPath(path), error);
+    return !error;
 }
 
 void forgetResumePoint(const QString& temporaryPath) {
     QFile::remove(resumeFilePath(temporaryPath));
+    QFile::remove(resumeFilePath(temporaryPath) + QStringLiteral(".new"));
 }
 
 QByteArray resumeValidator(const QByteArray& etag, const QByteArray& lastModified) {

@@ -6,6 +6,7 @@
 #include "engine/background_writer.h"
 #include "engine/download_progress.h"
 #include "engine/download_resume.h"
+#include "engine/parted_fetch.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -102,10 +103,15 @@ void discard(const QString& temporaryPath) {
 // An answer on its way whose body is the file, or the rest of it.
 struct OpenedBody {
     std::unique_ptr<QNetworkReply> reply;
-    qint64 offset = 0;          // bytes kept from the earlier attempt
+    QUrl address;               // where the redirects ended
+    qint64 offset = 0;          // where the body starts in the file
     qint64 declaredLength = -1; // the body's declared length; -1 when not declared or compressed
     qint64 total = 0;           // the whole file's size (the expected size when not declared)
     QByteArray declaredSha256;  // what a server declared of the file, lower-case hex; empty if nothing
+    QByteArray validator;       // what says that another answer is of the same file; empty if nothing
+    bool rangesServed = false;  // the server answers byte ranges
+    ByteRanges done;            // what the ".tmp" holds already
+    bool parted = false;        // an earlier attempt fetched it in parts: the ".tmp" has holes
 };
 
 // The SHA-256 a model hub declares for a large file on the answer that redirects to its storage:
@@ -126,11 +132,27 @@ QByteArray linkedSha256(const QByteArray& value) {
 // If-Range, answered by 206); otherwise the whole file is asked for, and the resume point goes.
 QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QString temporaryPath,
                                  QString label, qint64 expectedMb, Millis headerLimit) {
-    // What an earlier attempt left: ask only for the rest when it can be matched to the same file.
+    // What an earlier attempt left: ask only for what is missing when it can be matched to the
+    // same file. One stream leaves the file's start; parts leave the ranges the side file names.
     std::optional<ResumePoint> resume = readResumePoint(temporaryPath);
-    const qint64 alreadyThere = QFileInfo(temporaryPath).isFile() ? QFileInfo(temporaryPath).size() : 0;
-    if (!resume || alreadyThere <= 0 || alreadyThere >= resume->length)
+    const qint64 size = QFileInfo(temporaryPath).isFile() ? QFileInfo(temporaryPath).size() : 0;
+    ByteRanges done;
+    if (resume && resume->done) {
+        done = *resume->done;
+        if (!done.isEmpty() && done.ranges().back().end > size)
+            done = {}; // the side file names bytes the file does not have
+    } else if (resume && size < resume->length) {
+        done.add(0, size);
+    }
+    if (done.isEmpty())
         resume.reset();
+    // The first answer brings the first missing byte on; with nothing missing (the file was all
+    // there when the run ended) it asks for the last byte again, to learn whether it still holds.
+    qint64 alreadyThere = 0;
+    if (resume) {
+        const std::vector<ByteRanges::Range> missing = done.missing(resume->length);
+        alreadyThere = missing.empty() ? resume->length - 1 : missing.front().first;
+    }
 
     OpenedBody opened;
     std::unique_ptr<QNetworkReply>& reply = opened.reply;
@@ -195,8 +217,13 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
             const std::optional<ContentRange> range = parseContentRange(reply->rawHeader("Content-Range"));
             if (status.toInt() == 206 && identity && range && range->first == alreadyThere &&
                 range->total == resume->length && range->last == resume->length - 1) {
+                opened.address = address;
                 opened.offset = alreadyThere;
                 opened.total = resume->length;
+                opened.validator = resume->validator;
+                opened.rangesServed = true;
+                opened.done = done;
+                opened.parted = resume->done.has_value();
                 co_return opened;
             }
             // Not the rest of the same file: start again from zero, as without a resume point.
@@ -215,6 +242,10 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
         if (!identity)
             opened.declaredLength = -1;
         opened.total = opened.declaredLength >= 0 ? opened.declaredLength : expectedMb * 1'000'000;
+        opened.address = address;
+        opened.validator = resumeValidator(reply->rawHeader("ETag"), reply->rawHeader("Last-Modified"));
+        opened.rangesServed = identity && opened.declaredLength >= 0 &&
+                              reply->rawHeader("Accept-Ranges").toLower().contains("bytes");
         co_return opened;
     }
 }
@@ -233,11 +264,9 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
                                     const QString& message) {
         reportProgress(progress, title, fraction, message);
     };
-    auto file = std::make_unique<QFile>(temporaryPath);
-    // From zero the file is emptied, never appended to; only the rest of the same file is appended.
-    const QIODevice::OpenMode mode =
-        offset > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!file->open(mode)) {
+    // From zero the file is emptied; only the rest of the same file is written after what is kept.
+    auto file = openTemporary(temporaryPath, offset == 0);
+    if (!file->isOpen()) {
         reply->abort();
         fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, file->errorString()));
     }
@@ -245,11 +274,12 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
         const QByteArray validator =
             resumeValidator(reply->rawHeader("ETag"), reply->rawHeader("Last-Modified"));
         if (validator.isEmpty() || declaredLength <= 0 ||
-            !writeResumePoint(temporaryPath, ResumePoint{validator, declaredLength}))
+            !writeResumePoint(temporaryPath, ResumePoint{validator, declaredLength, std::nullopt}))
             forgetResumePoint(temporaryPath); // this attempt cannot be resumed later
     }
     // The disk is written on a thread of its own; at most a few megabytes wait for it.
-    BackgroundWriter writer(std::move(file), queuedBytes, digest);
+    BackgroundWriter writer(std::move(file), queuedBytes, digest,
+                            offset > 0 ? ByteRanges{{0, offset}} : ByteRanges{});
     // A server that compresses although asked not to: undone here, in bounded pieces.
     ContentDecoder decoder(reply->rawHeader("Content-Encoding"));
     bool damaged = false;
@@ -309,9 +339,10 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
                 if (chunk.isEmpty())
                     continue;
             }
+            const qint64 at = received;
             received += chunk.size();
             receivedNow += chunk.size();
-            writer.write(std::move(chunk));
+            writer.write(std::move(chunk), at);
             if (transfer)
                 transfer(label, received, knownTotal);
             if (const auto line = tracker.advance(received))
@@ -370,9 +401,10 @@ bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb) {
     return present.isFile() && present.size() * 100 >= expectedMb * 1'000'000 * 95;
 }
 
-FileDownloader::FileDownloader(Millis headerLimit, Millis stallLimit)
+FileDownloader::FileDownloader(Millis headerLimit, Millis stallLimit, RangeRules ranges)
     : m_headerLimit(headerLimit)
-    , m_stallLimit(stallLimit) {}
+    , m_stallLimit(stallLimit)
+    , m_ranges(ranges) {}
 
 QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
                                        ProgressCallback progress, TransferCallback transfer,
@@ -388,10 +420,22 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     // A digest pinned when the program was built outranks what a server declares.
     const QByteArray expected =
         pinnedSha256.isEmpty() ? opened.declaredSha256 : pinnedSha256.trimmed().toLower();
-    const QByteArray actual = co_await streamBody(opened, temporaryPath, label, m_stallLimit,
-                                                  expected.isEmpty() ? BackgroundWriter::Digest::none
-                                                                     : BackgroundWriter::Digest::sha256,
-                                                  progress, transfer);
+    const BackgroundWriter::Digest digest =
+        expected.isEmpty() ? BackgroundWriter::Digest::none : BackgroundWriter::Digest::sha256;
+    // Parts over several connections where the server serves ranges of the same file and there is
+    // enough left to gain; a file an earlier run fetched in parts goes on in parts.
+    const bool inParts = opened.rangesServed && !opened.validator.isEmpty() &&
+                         (opened.parted || (m_ranges.connections > 1 &&
+                                            opened.total - opened.offset >= m_ranges.minimumBytes));
+    QByteArray actual;
+    if (inParts) {
+        PartedFile file{opened.address, opened.validator, opened.total, opened.done, std::move(opened.reply),
+                        opened.offset,  temporaryPath,      label};
+        actual = co_await fetchInParts(std::move(file), m_ranges, m_headerLimit, m_stallLimit, digest,
+                                       progress, transfer);
+    } else {
+        actual = co_await streamBody(opened, temporaryPath, label, m_stallLimit, digest, progress, transfer);
+    }
     if (expected.isEmpty()) {
         qCInfo(lcEngine, "%s: no SHA-256 declared or pinned: accepted unchecked", qUtf8Printable(label));
     } else if (actual != expected) {

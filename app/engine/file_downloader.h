@@ -3,6 +3,7 @@
 #include "core/timings.h"
 #include "engine/install_error.h"
 #include "engine/install_progress.h"
+#include "engine/parted_fetch.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,16 +20,18 @@ bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb);
 class FileDownloader {
 public:
     explicit FileDownloader(Millis headerLimit = Timings{}.engineDownloadHeaders,
-                            Millis stallLimit = Timings{}.engineDownloadStall);
+                            Millis stallLimit = Timings{}.engineDownloadStall, RangeRules ranges = {});
 
     // Completes when the file is at `targetPath`. Fails with an InstallError for a time-out (the
     // headers, or no byte of the body for the stall limit), a status other than 200, a body that
     // ended short or damaged, a file whose size is not the declared one, or a disk that would not
     // take the bytes; with the underlying error (its text names the cause) for a connection or
     // transfer failure.
-    // Nothing is retried within a call, but what arrived stays in the ".tmp": the next call asks
-    // only for the rest when the server can send it (Range with If-Range, answered by 206), and
-    // starts from zero otherwise.
+    // A large file from a server that serves byte ranges comes in parts over several connections
+    // (`ranges`), a part whose connection fails asked for again; anything else over one stream,
+    // nothing retried. What arrived stays in the ".tmp": the next call asks only for what is
+    // missing when the server can send it (Range with If-Range, answered by 206), and starts from
+    // zero otherwise.
     // The file is checked before it is put in place: against `pinnedSha256` (lower-case hex) when
     // given, else against the SHA-256 a server declared on the way (X-Linked-ETag). A file that
     // does not match is deleted with all that would resume it, and fails with an InstallError;
@@ -40,6 +43,7 @@ public:
 private:
     Millis m_headerLimit;
     Millis m_stallLimit;
+    RangeRules m_ranges;
 };
 
 } // namespace quilvo

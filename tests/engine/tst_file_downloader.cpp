@@ -336,7 +336,7 @@ private slots:
         if (!keptPartIntact)
             kept[1000] = char(kept[1000] ^ 0x5a);
         writeFile(temporary, kept);
-        QVERIFY(writeResumePoint(temporary, ResumePoint{"\"v1\"", body.size()}));
+        QVERIFY(writeResumePoint(temporary, ResumePoint{"\"v1\"", body.size(), std::nullopt}));
         FakeResponse rest = partialContent(body.mid(half), half, body.size());
         rest.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
         m_site.on("GET", "/kept.bin", rest);

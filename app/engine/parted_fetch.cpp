@@ -1,0 +1,403 @@
+#include "engine/parted_fetch.h"
+
+#include "core/content_decoder.h"
+#include "engine/download_progress.h"
+#include "engine/install_error.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QPromise>
+#include <QTimer>
+#include <deque>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+namespace quilvo {
+
+namespace {
+
+constexpr qint64 chunkBytes = 1024 * 1024;
+// What Qt may hold for one connection before it stops reading its socket.
+constexpr qint64 replyBufferBytes = 2 * chunkBytes;
+// What may wait in memory for the disk, all connections together.
+constexpr qint64 queuedBytes = 8 * chunkBytes;
+// The side file is brought up to date after this many bytes are written: a process killed at any
+// moment fetches at most this much again (and what its connections had on the way).
+constexpr qint64 journalBytes = 4 * chunkBytes;
+
+QString timeoutText() {
+    return QStringLiteral("Timeout kết nối — kiểm tra mạng");
+}
+
+// One connection and the part it fetches: [next, end) of the file.
+struct Slot {
+    std::unique_ptr<QNetworkAccessManager> network;
+    QNetworkReply* reply = nullptr; // owned; deleted later, never inside its own signals
+    qint64 next = 0;
+    qint64 end = 0;
+    qint64 asked = 0; // where the request's range ends: past `end` after a steal
+    bool busy = false;
+    bool headSeen = false;
+    int failures = 0;
+    QTimer timer; // the head limit, then the stall limit, or the pause before a retry
+    enum class Wait { head, body, retry } waiting = Wait::head;
+};
+
+class PartedFetch {
+public:
+    PartedFetch(PartedFile& file, const RangeRules& rules, Millis headerLimit, Millis stallLimit,
+                BackgroundWriter& writer, const ProgressCallback& progress, const TransferCallback& transfer)
+        : m_file(file)
+        , m_rules(rules)
+        , m_headerLimit(headerLimit)
+        , m_stallLimit(stallLimit)
+        , m_writer(writer)
+        , m_progress(progress)
+        , m_transfer(transfer)
+        , m_tracker(file.label, file.total)
+        , m_received(file.done.covered()) {
+        m_done.start();
+    }
+
+    ~PartedFetch() {
+        for (auto& slot : m_slots)
+            dropReply(*slot, true);
+    }
+
+    QFuture<void> run() {
+        planPieces();
+        const int count = int(std::min<qint64>(m_rules.connections, qint64(m_pieces.size()) + 1));
+        for (int i = 0; i < std::max(count, 1); ++i) {
+            auto slot = std::make_unique<Slot>();
+            slot->network = std::make_unique<QNetworkAccessManager>();
+            slot->timer.setSingleShot(true);
+            Slot* raw = slot.get();
+            QObject::connect(&slot->timer, &QTimer::timeout, &m_context, [this, raw] { timerFired(*raw); });
+            m_slots.push_back(std::move(slot));
+        }
+        QObject::connect(&m_writer, &BackgroundWriter::drained, &m_context, [this] {
+            for (auto& slot : m_slots)
+                advance(*slot);
+        });
+        if (m_transfer)
+            m_transfer(m_file.label, m_received, m_file.total);
+        // The first connection goes on with the answer that opened the download.
+        Slot& first = *m_slots.front();
+        first.busy = true;
+        first.next = m_file.firstOffset;
+        first.end = m_firstEnd;
+        first.asked = m_file.total;
+        attach(first, m_file.first.release());
+        first.headSeen = true;
+        armStall(first);
+        for (size_t i = 1; i < m_slots.size(); ++i)
+            startNext(*m_slots[i]);
+        advance(first);
+        return m_done.future();
+    }
+
+    std::exception_ptr failure() const { return m_failure; }
+
+private:
+    // The first answer's piece, then everything else missing in pieces, lowest first.
+    void planPieces() {
+        m_firstEnd = m_file.firstOffset;
+        for (const ByteRanges::Range& gap : m_file.done.missing(m_file.total)) {
+            qint64 at = gap.first;
+            if (gap.first == m_file.firstOffset) {
+                m_firstEnd = std::min(gap.end, m_file.firstOffset + m_rules.pieceBytes);
+                at = m_firstEnd;
+            }
+            addPieces(at, gap.end);
+        }
+        // The first answer starts inside what is kept (asked for again, to learn whether the
+        // file is still the same): its piece is a byte, the same byte.
+        if (m_firstEnd == m_file.firstOffset)
+            m_firstEnd = std::min(m_file.total, m_file.firstOffset + 1);
+    }
+
+    void addPieces(qint64 from, qint64 to) {
+        for (qint64 at = from; at < to; at += m_rules.pieceBytes)
+            m_pieces.push_back({at, std::min(to, at + m_rules.pieceBytes)});
+    }
+
+    void attach(Slot& slot, QNetworkReply* reply) {
+        slot.reply = reply;
+        reply->setReadBufferSize(replyBufferBytes);
+        Slot* raw = &slot;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_context, [this, raw] { headArrived(*raw); });
+        QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this, raw] {
+            armStall(*raw);
+            advance(*raw);
+        });
+        QObject::connect(reply, &QNetworkReply::finished, &m_context, [this, raw] { advance(*raw); });
+    }
+
+    // Gone, on its own time: Qt may still be inside one of its signals. An answer that ended
+    // leaves its connection to the next request; one that did not is cut.
+    void dropReply(Slot& slot, bool now = false) {
+        slot.timer.stop();
+        QNetworkReply* reply = std::exchange(slot.reply, nullptr);
+        if (!reply)
+            return;
+        QObject::disconnect(reply, nullptr, &m_context, nullptr);
+        if (!reply->isFinished())
+            reply->abort();
+        if (now)
+            delete reply;
+        else
+            reply->deleteLater();
+    }
+
+    void armStall(Slot& slot) {
+        slot.waiting = Slot::Wait::body;
+        slot.timer.start(m_stallLimit);
+    }
+
+    void request(Slot& slot, qint64 from, qint64 to) {
+        slot.busy = true;
+        slot.next = from;
+        slot.end = to;
+        slot.asked = to;
+        slot.headSeen = false;
+        QNetworkRequest request(m_file.address);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setRawHeader("Accept-Encoding", "identity");
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(to - 1));
+        request.setRawHeader("If-Range", m_file.validator);
+        attach(slot, slot.network->get(request));
+        slot.waiting = Slot::Wait::head;
+        slot.timer.start(m_headerLimit);
+    }
+
+    void headArrived(Slot& slot) {
+        QNetworkReply* reply = slot.reply;
+        if (!reply || slot.headSeen)
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        slot.headSeen = true;
+        const std::optional<ContentRange> range = parseContentRange(reply->rawHeader("Content-Range"));
+        if (status.toInt() == 206 && range && range->first == slot.next && range->last == slot.asked - 1 &&
+            range->total == m_file.total && ContentDecoder::isIdentity(reply->rawHeader("Content-Encoding"))) {
+            armStall(slot);
+            return;
+        }
+        if (status.toInt() == 200 || (status.toInt() == 206 && range && range->total != m_file.total)) {
+            // If-Range did not match: the server holds another file now, and nothing kept is of it.
+            fatal(std::make_exception_ptr(InstallError(
+                QStringLiteral("Tệp %1 trên máy chủ đã thay đổi trong lúc tải nên phần đã tải bị xoá — "
+                               "lần cài sau sẽ tải lại từ đầu.")
+                    .arg(m_file.label))),
+                  true);
+            return;
+        }
+        partFailed(slot, std::make_exception_ptr(InstallError(
+                             QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(m_file.label).arg(status.toInt()))));
+    }
+
+    void timerFired(Slot& slot) {
+        switch (slot.waiting) {
+        case Slot::Wait::retry:
+            request(slot, slot.next, slot.end);
+            return;
+        case Slot::Wait::body:
+            if (m_writer.full()) { // the disk keeps us from reading: not the network's fault
+                slot.timer.start(m_stallLimit);
+                return;
+            }
+            [[fallthrough]];
+        case Slot::Wait::head:
+            partFailed(slot, std::make_exception_ptr(InstallError(timeoutText())));
+            return;
+        }
+    }
+
+    // Hands over what this connection has for its part, then sees whether the part is done.
+    void advance(Slot& slot) {
+        QNetworkReply* reply = slot.reply;
+        if (m_finished || !reply || !slot.headSeen)
+            return;
+        while (slot.next < slot.end && !m_writer.full()) {
+            if (!m_writer.error().isEmpty()) {
+                fatal(std::make_exception_ptr(InstallError(
+                          QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
+                                         "giải phóng chỗ trống rồi cài lại.")
+                              .arg(m_file.label, m_writer.error()))),
+                      false);
+                return;
+            }
+            const qint64 available = reply->bytesAvailable();
+            if (available <= 0)
+                break;
+            QByteArray chunk = m_writer.spareBuffer(std::min({available, chunkBytes, slot.end - slot.next}));
+            const qint64 got = reply->read(chunk.data(), chunk.size());
+            if (got <= 0)
+                break;
+            chunk.resize(got);
+            const qint64 at = slot.next;
+            slot.next += got;
+            slot.failures = 0; // it moves: a later drop starts its count again
+            m_received += got;
+            m_writer.write(std::move(chunk), at);
+            if (m_transfer)
+                m_transfer(m_file.label, m_received, m_file.total);
+            if (const auto line = m_tracker.advance(m_received))
+                reportProgress(m_progress, m_file.label, line->fraction, line->message);
+        }
+        if (slot.next >= slot.end) {
+            // All of the part is in. An answer that asked for exactly it ends on its own and
+            // leaves its connection for the next request; one that asked for more is cut.
+            if (slot.asked == slot.end && !reply->isFinished())
+                return;
+            dropReply(slot);
+            startNext(slot);
+            return;
+        }
+        if (reply->isFinished() && reply->bytesAvailable() <= 0) {
+            const QString reason = reply->error() != QNetworkReply::NoError
+                                       ? reply->errorString()
+                                       : QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại")
+                                             .arg(m_file.label);
+            partFailed(slot, reply->error() != QNetworkReply::NoError
+                                 ? std::make_exception_ptr(std::runtime_error(reason.toStdString()))
+                                 : std::make_exception_ptr(InstallError(reason)));
+        }
+    }
+
+    // The lowest piece nobody has, else half of the largest part still running, else nothing.
+    void startNext(Slot& slot) {
+        slot.busy = false;
+        if (m_finished)
+            return;
+        if (!m_pieces.empty()) {
+            const ByteRanges::Range piece = m_pieces.front();
+            m_pieces.pop_front();
+            request(slot, piece.first, piece.end);
+            return;
+        }
+        Slot* largest = nullptr;
+        for (auto& other : m_slots)
+            if (other->busy && (!largest || other->end - other->next > largest->end - largest->next))
+                largest = other.get();
+        if (largest && largest->end - largest->next >= 2 * m_rules.smallestSteal) {
+            const qint64 middle = largest->next + (largest->end - largest->next) / 2;
+            const qint64 end = largest->end;
+            largest->end = middle;
+            request(slot, middle, end);
+            return;
+        }
+        for (auto& other : m_slots)
+            if (other->busy)
+                return;
+        complete();
+    }
+
+    void partFailed(Slot& slot, std::exception_ptr reason) {
+        dropReply(slot);
+        if (++slot.failures >= m_rules.partAttempts) {
+            fatal(reason, false);
+            return;
+        }
+        // The part stays this connection's (others may take half of it meanwhile).
+        slot.waiting = Slot::Wait::retry;
+        slot.timer.start(m_rules.retryPause);
+    }
+
+    void fatal(std::exception_ptr reason, bool nothingKept) {
+        if (m_finished)
+            return;
+        m_failure = reason;
+        m_discard = nothingKept;
+        complete();
+    }
+
+    void complete() {
+        if (m_finished)
+            return;
+        m_finished = true;
+        for (auto& slot : m_slots)
+            dropReply(*slot);
+        m_done.finish();
+    }
+
+public:
+    bool discard() const { return m_discard; }
+
+private:
+    PartedFile& m_file;
+    const RangeRules m_rules;
+    const Millis m_headerLimit;
+    const Millis m_stallLimit;
+    BackgroundWriter& m_writer;
+    const ProgressCallback& m_progress;
+    const TransferCallback& m_transfer;
+    DownloadProgress m_tracker;
+    qint64 m_received = 0;
+    qint64 m_firstEnd = 0;
+    std::deque<ByteRanges::Range> m_pieces;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    QObject m_context; // every connection of ours ends with it
+    QPromise<void> m_done;
+    bool m_finished = false;
+    bool m_discard = false;
+    std::exception_ptr m_failure;
+};
+
+} // namespace
+
+QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis headerLimit, Millis stallLimit,
+                                     BackgroundWriter::Digest digest, ProgressCallback progress,
+                                     TransferCallback transfer) {
+    const QString temporaryPath = file.temporaryPath;
+    auto out = openTemporary(temporaryPath, file.done.isEmpty());
+    if (!out->isOpen()) {
+        file.first->abort();
+        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, out->errorString()));
+    }
+    // The side file names the ranges before any part is written: a ".tmp" with holes is never
+    // taken for the start of the file. Without it, a later run simply starts from zero.
+    ResumePoint point{file.validator, file.total, file.done};
+    if (!writeResumePoint(temporaryPath, point))
+        forgetResumePoint(temporaryPath);
+    WriterJournal journal{journalBytes, [temporaryPath, point](const ByteRanges& written) {
+                                          ResumePoint now = point;
+                                          now.done = written;
+                                          writeResumePoint(temporaryPath, now);
+                                      }};
+    BackgroundWriter writer(std::move(out), queuedBytes, digest, file.done, std::move(journal));
+    std::exception_ptr failure;
+    bool discard = false;
+    {
+        PartedFetch fetch(file, rules, headerLimit, stallLimit, writer, progress, transfer);
+        QFuture<void> done = fetch.run();
+        co_await done;
+        failure = fetch.failure();
+        discard = fetch.discard();
+    }
+    const QString writeError = co_await writer.finish();
+    if (discard) {
+        QFile::remove(temporaryPath);
+        forgetResumePoint(temporaryPath);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!writeError.isEmpty())
+        throw InstallError(QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
+                                          "giải phóng chỗ trống rồi cài lại.")
+                               .arg(file.label, writeError));
+    const ByteRanges written = writer.written();
+    if (!written.missing(file.total).empty() || QFileInfo(temporaryPath).size() != file.total) {
+        const qint64 size = QFileInfo(temporaryPath).size();
+        QFile::remove(temporaryPath);
+        forgetResumePoint(temporaryPath);
+        throw InstallError(QStringLiteral("Tải %1 lỗi: nhận được %2 byte thay vì %3 — hãy cài lại")
+                               .arg(file.label, QString::number(size), QString::number(file.total)));
+    }
+    co_return writer.sha256();
+}
+
+} // namespace quilvo

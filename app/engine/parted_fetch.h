@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/timings.h"
+#include "engine/background_writer.h"
+#include "engine/download_resume.h"
+#include "engine/install_progress.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkReply>
+#include <QUrl>
+#include <memory>
+
+namespace quilvo {
+
+// How a large file is fetched as byte ranges over several connections at once.
+struct RangeRules {
+    int connections = 8;                    // at most, to one server
+    qint64 minimumBytes = 64 * 1024 * 1024; // what is left to fetch; less comes over one stream
+    qint64 pieceBytes = 16 * 1024 * 1024;   // what a connection asks for at a time
+    qint64 smallestSteal = 1024 * 1024;     // a part is halved for an idle connection down to this
+    int partAttempts = 4;                   // a part whose connection keeps failing fails the file
+    Millis retryPause{1000};
+};
+
+// A file fetched in parts: what is asked for and where it goes.
+struct PartedFile {
+    QUrl address;         // where the redirects ended
+    QByteArray validator; // sent as If-Range with every part: parts of another file are refused
+    qint64 total = 0;
+    ByteRanges done;      // what the ".tmp" holds already
+    // The answer that opened the download, its body the file from `firstOffset` to the end.
+    std::unique_ptr<QNetworkReply> first;
+    qint64 firstOffset = 0;
+    QString temporaryPath;
+    QString label;
+};
+
+// Fetches what `file.done` lacks into the ".tmp": the first answer streams the first piece, and
+// every connection then asks for the lowest piece nobody has (so that the file's start, and with
+// it the digest, fills up close behind the line), or, with none left, for half of the largest
+// part still running. A part whose connection fails is asked for again after a pause. Which
+// ranges are written is kept in the side file as they are, so that a later run asks only for the
+// rest. Completes with the whole file in the ".tmp" and its SHA-256 when asked for; fails with an
+// InstallError (the kept ranges stay) or, for a connection that keeps failing, its own error.
+QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis headerLimit, Millis stallLimit,
+                                     BackgroundWriter::Digest digest, ProgressCallback progress,
+                                     TransferCallback transfer);
+
+} // namespace quilvo
