@@ -41,6 +41,7 @@ struct Slot {
     bool busy = false;
     bool headSeen = false;
     int failures = 0;
+    std::exception_ptr refused; // the answer is not the part: why, once it has ended
     QTimer timer; // the head limit, then the stall limit, or the pause before a retry
     enum class Wait { head, body, retry } waiting = Wait::head;
 };
@@ -162,6 +163,7 @@ private:
         slot.end = to;
         slot.asked = to;
         slot.headSeen = false;
+        slot.refused = nullptr;
         QNetworkRequest request(m_file.address);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setRawHeader("Accept-Encoding", "identity");
@@ -195,8 +197,11 @@ private:
                   true);
             return;
         }
-        partFailed(slot, std::make_exception_ptr(InstallError(
-                             QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(m_file.label).arg(status.toInt()))));
+        // Qt ends an answer with an error status by itself: it is let end (cut now, Qt would
+        // report its end twice), its body never written.
+        slot.refused = std::make_exception_ptr(
+            InstallError(QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(m_file.label).arg(status.toInt())));
+        armStall(slot);
     }
 
     void timerFired(Slot& slot) {
@@ -221,6 +226,11 @@ private:
         QNetworkReply* reply = slot.reply;
         if (m_finished || !reply || !slot.headSeen)
             return;
+        if (slot.refused) {
+            if (reply->isFinished())
+                partFailed(slot, slot.refused);
+            return;
+        }
         while (slot.next < slot.end && !m_writer.full()) {
             if (!m_writer.error().isEmpty()) {
                 fatal(std::make_exception_ptr(InstallError(

@@ -1,7 +1,7 @@
 // A child process for the downloader tests: the program's own start-up handling of signals, then
 // one download; what happened goes to standard output.
 //
-//   download_child <address> <target file>
+//   download_child <address> <target file> [<connections> <minimum bytes> <piece bytes>]
 //
 // Exit code 0: the file is in place; 1: the download failed, with its message printed.
 
@@ -11,15 +11,17 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 using namespace quilvo;
 
 namespace {
 
-QCoro::Task<int> downloadOnce(QUrl address, QString target) {
+QCoro::Task<int> downloadOnce(QUrl address, QString target, RangeRules rules) {
     try {
-        co_await FileDownloader().download(std::move(address), std::move(target), QStringLiteral("Mô hình"),
+        co_await FileDownloader(Timings{}.engineDownloadHeaders, Timings{}.engineDownloadStall, rules)
+            .download(std::move(address), std::move(target), QStringLiteral("Mô hình"),
                                            1, {});
         std::printf("done\n");
         co_return 0;
@@ -33,11 +35,17 @@ QCoro::Task<int> downloadOnce(QUrl address, QString target) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3)
+    if (argc != 3 && argc != 6)
         return 2;
+    RangeRules rules;
+    if (argc == 6) {
+        rules.connections = std::atoi(argv[3]);
+        rules.minimumBytes = std::atoll(argv[4]);
+        rules.pieceBytes = std::atoll(argv[5]);
+    }
     ignoreFileSizeSignal(); // as the program does when it starts
-    const int result =
-        QCoro::waitFor(downloadOnce(QUrl(QString::fromUtf8(argv[1])), QString::fromUtf8(argv[2])));
+    const int result = QCoro::waitFor(
+        downloadOnce(QUrl(QString::fromUtf8(argv[1])), QString::fromUtf8(argv[2]), rules));
     std::fflush(stdout);
     return result;
 }

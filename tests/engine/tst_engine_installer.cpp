@@ -9,6 +9,7 @@
 #include "engine/seven_zip_locator.h"
 #include "engine/workflow_file.h"
 #include "fake_service.h"
+#include "file_bytes.h"
 #include "progress_recorder.h"
 #include "test_context.h"
 
@@ -27,10 +28,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using FileTree = QMap<QString, QByteArray>; // relative path → content
-
-QByteArray sha256(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
 
 // A .7z archive made by 7-Zip itself from `files` (relative path → content).
 QByteArray sevenZipArchive(const QString& sevenZip, const FileTree& files) {
@@ -86,7 +83,7 @@ class TestEngineInstaller : public QObject {
         s->sites.releaseSite = s->site.baseUrl();
         s->sites.modelHub = s->site.baseUrl();
         s->sites.extractorPath = s_extractorPath;
-        s->sites.extractorSha256 = sha256(m_extractor);
+        s->sites.extractorSha256 = sha256Hex(m_extractor);
         QDir().mkpath(s->downloads());
         // A program folder whose path holds spaces: "-o<engineRoot>" must still arrive as one argument.
         s->location = std::make_unique<EngineLocation>(s->dir.filePath(QStringLiteral("Quilvo Desktop")),
@@ -189,13 +186,13 @@ private slots:
         QFETCH(bool, archiveDamaged);
         QFETCH(bool, modelDamaged);
         auto s = setup(m_sevenZip);
-        s->sites.comfyArchiveSha256 = archiveDamaged ? sha256("another archive") : sha256(m_portableArchive);
+        s->sites.comfyArchiveSha256 = archiveDamaged ? sha256Hex("another archive") : sha256Hex(m_portableArchive);
         // The first model comes through the hub's redirect, which declares its digest.
         const EngineDownload model = engineModelDownloads(*s->location, s->sites).constFirst();
         const QByteArray body = s->models.value(model.label);
         FakeResponse hop = FakeResponse::redirect("/storage/model-1");
         hop.headers.append({QByteArray("X-Linked-ETag"),
-                            '"' + (modelDamaged ? sha256("another model") : sha256(body)) + '"'});
+                            '"' + (modelDamaged ? sha256Hex("another model") : sha256Hex(body)) + '"'});
         s->site.on("GET", model.url.path().toUtf8(), hop);
         s->site.on("GET", "/storage/model-1", FakeResponse::file(body));
 

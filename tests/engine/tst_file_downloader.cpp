@@ -6,6 +6,7 @@
 #include "engine/download_resume.h"
 #include "engine/file_downloader.h"
 #include "fake_service.h"
+#include "file_bytes.h"
 #include "full_disk.h"
 #include "progress_recorder.h"
 #include "test_context.h"
@@ -23,14 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    for (char& c : bytes)
-        c = char(generator.generate() & 0xff);
-    return bytes;
-}
-
 // A 206 answer: `body` as the bytes from `from` on of a file of `total` bytes.
 FakeResponse partialContent(const QByteArray& body, qint64 from, qint64 total) {
     FakeResponse rest = FakeResponse::file(body);
@@ -42,10 +35,6 @@ FakeResponse partialContent(const QByteArray& body, qint64 from, qint64 total) {
 }
 
 } // namespace
-
-QByteArray digest(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
 
 // What the site answers to the request after a cut: given the Range and If-Range it received.
 enum class SecondAnswer { rest, ignoresRange, changed, rangeNotSatisfiable, rangeElsewhere };
@@ -181,7 +170,7 @@ private slots:
         QVERIFY(settle(FileDownloader(2s).download(url("/packed"), path, QStringLiteral("Gói"), 7,
                                                    recorder.callback()))
                     .ok());
-        QCOMPARE(digest(fileContent(path)), digest(content));
+        QCOMPARE(sha256Hex(fileContent(path)), sha256Hex(content));
         QCOMPARE(m_site.requests().constLast().header("Accept-Encoding"), QByteArray("identity"));
         QCOMPARE(recorder.lines().constLast(), QStringLiteral("Gói | Gói xong"));
     }
@@ -264,8 +253,8 @@ private slots:
         QTest::addColumn<bool>("pinOther");          // pinned: another file's digest
         QTest::addColumn<bool>("accepted");
         const QByteArray body = randomBytes(2'500'000);
-        const QByteArray good = '"' + digest(body) + '"';
-        const QByteArray other = '"' + digest("another file") + '"';
+        const QByteArray good = '"' + sha256Hex(body) + '"';
+        const QByteArray other = '"' + sha256Hex("another file") + '"';
         QTest::newRow("declared on the redirect") << good << QByteArray() << false << false << true;
         QTest::newRow("declared on the redirect, damaged")
             << other << QByteArray() << false << false << false;
@@ -273,7 +262,7 @@ private slots:
         QTest::newRow("declared on the answer") << QByteArray() << good << false << false << true;
         QTest::newRow("the redirect's counts") << good << other << false << false << true;
         QTest::newRow("not a digest: nothing declared")
-            << QByteArray("\"abc\"") << QByteArray(digest("x")) << false << false << true;
+            << QByteArray("\"abc\"") << QByteArray(sha256Hex("x")) << false << false << true;
         QTest::newRow("nothing declared or pinned") << QByteArray() << QByteArray() << false << false << true;
         QTest::newRow("pinned") << QByteArray() << QByteArray() << true << false << true;
         QTest::newRow("pinned, damaged") << QByteArray() << QByteArray() << false << true << false;
@@ -296,7 +285,7 @@ private slots:
             file.headers.append({"X-Linked-ETag", answerTag});
         m_site.on("GET", "/resolve/model.bin", hop);
         m_site.on("GET", "/storage/model.bin", file);
-        const QByteArray pinned = pinGood ? digest(body) : pinOther ? digest("another file") : QByteArray();
+        const QByteArray pinned = pinGood ? sha256Hex(body) : pinOther ? sha256Hex("another file") : QByteArray();
         const QString path =
             target(QStringLiteral("verified-%1.bin").arg(QString::fromLatin1(QTest::currentDataTag())));
 
@@ -342,7 +331,7 @@ private slots:
         m_site.on("GET", "/kept.bin", rest);
 
         const auto outcome = settle(FileDownloader(2s).download(
-            url("/kept.bin"), path, QStringLiteral("Mô hình"), 3, {}, {}, digest(body)));
+            url("/kept.bin"), path, QStringLiteral("Mô hình"), 3, {}, {}, sha256Hex(body)));
         QCOMPARE(m_site.requests().constLast().header("Range"), "bytes=" + QByteArray::number(half) + '-');
         QCOMPARE(outcome.ok(), keptPartIntact);
         if (keptPartIntact) {
@@ -506,7 +495,7 @@ private slots:
                  asksForTheRest ? "bytes=" + QByteArray::number(kept) + '-' : QByteArray());
         QCOMPARE(second.header("If-Range"), asksForTheRest ? validator : QByteArray());
         const QByteArray expected = answer == SecondAnswer::changed && asksForTheRest ? changed : original;
-        QCOMPARE(digest(fileContent(path)), digest(expected));
+        QCOMPARE(sha256Hex(fileContent(path)), sha256Hex(expected));
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
         QVERIFY(!QFile::exists(resumeFilePath(path + QStringLiteral(".tmp"))));
         if (answer == SecondAnswer::rest && asksForTheRest) {
@@ -553,7 +542,7 @@ private slots:
             settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {}));
         if (newTotal) {
             QVERIFY(second.ok());
-            QCOMPARE(digest(fileContent(path)), digest(longer)); // from zero, whole
+            QCOMPARE(sha256Hex(fileContent(path)), sha256Hex(longer)); // from zero, whole
         } else {
             QVERIFY(second.errorAs<InstallError>());
             QVERIFY2(second.errorAs<InstallError>()->message().startsWith(

@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -44,6 +45,37 @@ ScriptedResponse ScriptedResponse::redirect(const QByteArray& location, int stat
     ScriptedResponse response;
     response.status = status;
     response.headers.append({"Location", location});
+    return response;
+}
+
+ScriptedResponse ScriptedResponse::byteRange(const QByteArray& file, const QByteArray& etag,
+                                             const RecordedRequest& request) {
+    ScriptedResponse response = ScriptedResponse::file(file);
+    response.headers.append({"ETag", etag});
+    response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+    const QByteArray range = request.header("Range");
+    const QByteArray ifRange = request.header("If-Range");
+    if (!range.startsWith("bytes=") || range.contains(',') || (!ifRange.isEmpty() && ifRange != etag))
+        return response;
+    const QByteArray spec = range.mid(6);
+    const qsizetype dash = spec.indexOf('-');
+    bool firstOk = false;
+    bool lastOk = true;
+    const qint64 first = spec.left(dash).toLongLong(&firstOk);
+    qint64 last = dash + 1 < spec.size() ? spec.mid(dash + 1).toLongLong(&lastOk) : file.size() - 1;
+    if (dash <= 0 || !firstOk || !lastOk || last < first)
+        return response;
+    if (first >= file.size()) {
+        ScriptedResponse unsatisfiable = text(416, "");
+        unsatisfiable.headers.append({"Content-Range", "bytes */" + QByteArray::number(file.size())});
+        return unsatisfiable;
+    }
+    last = std::min<qint64>(last, file.size() - 1);
+    response.status = 206;
+    response.body = file.mid(first, last - first + 1);
+    response.headers.append({"Content-Range", "bytes " + QByteArray::number(first) + '-' +
+                                                  QByteArray::number(last) + '/' +
+                                                  QByteArray::number(file.size())});
     return response;
 }
 
@@ -114,9 +146,15 @@ int ScriptedServer::openConnections() const {
     return int(m_buffers.size());
 }
 
+int ScriptedServer::peakOpenConnections() const {
+    QMutexLocker locked(&m_lock);
+    return m_peakOpen;
+}
+
 void ScriptedServer::clearRequests() {
     QMutexLocker locked(&m_lock);
     m_requests.clear();
+    m_peakOpen = int(m_buffers.size());
 }
 
 ScriptedServer::Handler ScriptedServer::handlerFor(const RecordedRequest& request) const {
@@ -142,6 +180,7 @@ void ScriptedServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         QMutexLocker locked(&m_lock);
         m_buffers.insert(socket, {});
+        m_peakOpen = std::max(m_peakOpen, int(m_buffers.size()));
         m_connectionIds.insert(socket, ++m_connections);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

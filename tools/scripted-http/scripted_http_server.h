@@ -46,6 +46,11 @@ struct ScriptedResponse {
                                  const QByteArray& contentType = "text/plain");
     static ScriptedResponse file(const QByteArray& body); // 200, binary
     static ScriptedResponse redirect(const QByteArray& location, int status = 302);
+    // `file` as a server of byte ranges answers `request` for it: its ETag, "Accept-Ranges",
+    // and a 206 with the bytes a "Range: bytes=a-b" or "bytes=a-" asks for (416 past the end)
+    // when there is no If-Range or it names `etag`; the whole file otherwise.
+    static ScriptedResponse byteRange(const QByteArray& file, const QByteArray& etag,
+                                      const RecordedRequest& request);
 };
 
 // `bytes` in the gzip format, as a server sends a body with "Content-Encoding: gzip".
@@ -79,6 +84,8 @@ public:
     int connectionCount() const;
     // Connections the client has not closed yet.
     int openConnections() const;
+    // The most connections open at once since the records were last cleared.
+    int peakOpenConnections() const;
     // Bytes of endless bodies handed to the network so far.
     qint64 endlessBytesSent() const;
     void clearRequests();
@@ -99,6 +106,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QTcpSocket*, int> m_connectionIds;
     int m_connections = 0;
+    int m_peakOpen = 0;
     qint64 m_endlessBytes = 0;
 };
 

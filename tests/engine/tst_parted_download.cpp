@@ -1,0 +1,311 @@
+// Large files fetched as byte ranges over several connections, against a real local HTTP server:
+// what is asked for, on how many connections, what ends up on disk, and what a later run asks for.
+
+#include "async.h"
+#include "engine/download_resume.h"
+#include "engine/file_downloader.h"
+#include "fake_service.h"
+#include "file_bytes.h"
+#include "progress_recorder.h"
+#include "test_context.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+using namespace quilvo;
+using namespace quilvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 piece = 512 * 1024;
+
+// Small enough for a test: anything from a megabyte on comes in half-megabyte parts.
+RangeRules testRules() {
+    RangeRules rules;
+    rules.connections = 4;
+    rules.minimumBytes = 1024 * 1024;
+    rules.pieceBytes = piece;
+    rules.smallestSteal = 64 * 1024;
+    rules.partAttempts = 3;
+    rules.retryPause = 50ms;
+    return rules;
+}
+
+// The first byte a request's Range asks for; -1 without one.
+qint64 rangeStart(const RecordedRequest& request) {
+    const QByteArray range = request.header("Range");
+    return range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : -1;
+}
+
+// [first, end) of a closed "bytes=a-b"; nothing for an open one.
+std::optional<ByteRanges::Range> closedRange(const RecordedRequest& request) {
+    const QByteArray range = request.header("Range");
+    const qsizetype dash = range.indexOf('-');
+    if (!range.startsWith("bytes=") || dash < 0 || dash + 1 == range.size())
+        return std::nullopt;
+    return ByteRanges::Range{range.mid(6, dash - 6).toLongLong(), range.mid(dash + 1).toLongLong() + 1};
+}
+
+QString statusOf(const QString& path) {
+    return QStringLiteral("target %1, .tmp %2, side file %3")
+        .arg(QFile::exists(path) ? QStringLiteral("there") : QStringLiteral("gone"),
+             QFile::exists(path + QStringLiteral(".tmp")) ? QStringLiteral("kept") : QStringLiteral("gone"),
+             QFile::exists(resumeFilePath(path + QStringLiteral(".tmp"))) ? QStringLiteral("kept")
+                                                                          : QStringLiteral("gone"));
+}
+
+} // namespace
+
+// What the site does.
+enum class Site { servesRanges, ignoresRanges, cutsOnePart, declaresAnotherDigest, changesMidway };
+Q_DECLARE_METATYPE(Site)
+
+class TestPartedDownload : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    FakeService m_site;
+    const QByteArray m_file = randomBytes(6 * 1024 * 1024 + 321); // an odd size: the last part is short
+
+    QString target(const QString& name) { return m_dir.filePath(name); }
+    QUrl url(const QByteArray& path) { return QUrl(m_site.baseUrl() + QString::fromLatin1(path)); }
+    QList<RecordedRequest> requestsFor(const QByteArray& path) const {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest& request : m_site.requests())
+            if (request.path() == path)
+                out << request;
+        return out;
+    }
+
+private slots:
+    void init() { m_site.clearRequests(); }
+
+    void fetchesInParts_data() {
+        QTest::addColumn<Site>("site");
+        QTest::addColumn<QString>("failure"); // empty: the file is in place, byte for byte
+        QTest::addColumn<QString>("afterwards");
+        const QString inPlace = QStringLiteral("target there, .tmp gone, side file gone");
+        const QString nothing = QStringLiteral("target gone, .tmp gone, side file gone");
+        QTest::newRow("ranges served") << Site::servesRanges << QString() << inPlace;
+        QTest::newRow("ranges ignored: one stream") << Site::ignoresRanges << QString() << inPlace;
+        QTest::newRow("a part's connection cut: asked for again") << Site::cutsOnePart << QString() << inPlace;
+        QTest::newRow("digest mismatch")
+            << Site::declaresAnotherDigest
+            << QStringLiteral("Tệp Mô hình tải về bị hỏng (mã SHA-256 không khớp) nên đã bị xoá — "
+                              "lần cài sau sẽ tải lại từ đầu.")
+            << nothing;
+        QTest::newRow("file changed while it comes")
+            << Site::changesMidway
+            << QStringLiteral("Tệp Mô hình trên máy chủ đã thay đổi trong lúc tải nên phần đã tải bị xoá — "
+                              "lần cài sau sẽ tải lại từ đầu.")
+            << nothing;
+    }
+
+    void fetchesInParts() {
+        QFETCH(Site, site);
+        QFETCH(QString, failure);
+        QFETCH(QString, afterwards);
+        const QByteArray path = "/model-" + QByteArray::number(int(site)) + ".bin";
+        bool cut = false;
+        m_site.on("GET", path, [&](const RecordedRequest& request) {
+            const QByteArray declared = site == Site::declaresAnotherDigest ? sha256Hex("another") : sha256Hex(m_file);
+            FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
+            if (rangeStart(request) < 0) // the first answer declares the digest, as a hub's does
+                response.headers.append({QByteArray("X-Linked-ETag"), '"' + declared + '"'});
+            switch (site) {
+            case Site::ignoresRanges:
+                response = FakeResponse::file(m_file);
+                response.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
+                break;
+            case Site::cutsOnePart:
+                if (rangeStart(request) == 2 * piece && !cut) {
+                    cut = true;
+                    response.closeMidBody = true;
+                }
+                break;
+            case Site::changesMidway:
+                if (rangeStart(request) >= 0) {
+                    response = FakeResponse::file(randomBytes(m_file.size()));
+                    response.headers.append({QByteArray("ETag"), QByteArray("\"v2\"")});
+                }
+                break;
+            default:
+                break;
+            }
+            return response;
+        });
+        const QString file = target(QString::fromLatin1(path.mid(1)));
+        ProgressRecorder recorder;
+        const auto outcome = settle(FileDownloader(2s, 2s, testRules())
+                                        .download(url(path), file, QStringLiteral("Mô hình"), 6, recorder.callback()));
+        QCOMPARE(outcome.errorAs<InstallError>() ? outcome.errorAs<InstallError>()->message() : QString(), failure);
+        QCOMPARE(statusOf(file), afterwards);
+        if (!failure.isEmpty())
+            return;
+        QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
+
+        const QList<RecordedRequest> requests = requestsFor(path);
+        QSet<int> connections;
+        for (const RecordedRequest& request : requests) {
+            connections << request.connection;
+            if (rangeStart(request) >= 0) // every part asks for the same file
+                QCOMPARE(request.header("If-Range"), QByteArray("\"v1\""));
+        }
+        if (site == Site::ignoresRanges) {
+            QCOMPARE(requests.size(), 1);
+        } else {
+            QVERIFY2(connections.size() >= 3, qPrintable(QString::number(connections.size())));
+            // At most the rule's number at once; a connection cut after its part (the first
+            // answer's, a halved part's) may still be closing on the server's side as the next opens.
+            QVERIFY2(m_site.peakOpenConnections() <= testRules().connections + 2,
+                     qPrintable(QString::number(m_site.peakOpenConnections())));
+        }
+        if (site == Site::cutsOnePart) {
+            int asked = 0;
+            for (const RecordedRequest& request : requests)
+                asked += rangeStart(request) >= 2 * piece && rangeStart(request) < 3 * piece;
+            QVERIFY2(asked >= 2, qPrintable(QString::number(asked)));
+        }
+        // Progress as over one stream: even percentages, rising, at most 51 lines and the last.
+        const QStringList lines = recorder.messages();
+        QVERIFY2(lines.size() <= 52, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines.last(), QStringLiteral("Mô hình xong"));
+        int last = -1;
+        for (const QString& line : lines.mid(0, lines.size() - 1)) {
+            const int pct = line.section(QStringLiteral("— "), 1).section(QLatin1Char('%'), 0, 0).toInt();
+            QVERIFY2(pct > last && pct % 2 == 0, qPrintable(line));
+            last = pct;
+        }
+        QCOMPARE(last, 100);
+    }
+
+    // A run that ends before the file is whole keeps its parts; the next run asks for the rest of
+    // the same file, or starts from zero when the site's validator says it changed.
+    void aLaterRunAsksOnlyForWhatIsMissing_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("same file: the rest") << false;
+        QTest::newRow("validator changed: from zero") << true;
+    }
+
+    void aLaterRunAsksOnlyForWhatIsMissing() {
+        QFETCH(bool, changed);
+        const QByteArray path = changed ? "/changing.bin" : "/same.bin";
+        const QByteArray second = randomBytes(m_file.size() + 1000);
+        bool firstRun = true;
+        m_site.on("GET", path, [&](const RecordedRequest& request) {
+            if (!firstRun && changed)
+                return FakeResponse::byteRange(second, "\"v2\"", request);
+            // The first run cannot have one part: it fails after its attempts.
+            if (firstRun && rangeStart(request) == 3 * piece)
+                return FakeResponse::text(503, "busy");
+            return FakeResponse::byteRange(m_file, "\"v1\"", request);
+        });
+        const QString file = target(QString::fromLatin1(path.mid(1)));
+        const QString temporary = file + QStringLiteral(".tmp");
+        const auto first = settle(
+            FileDownloader(2s, 2s, testRules()).download(url(path), file, QStringLiteral("Mô hình"), 6, {}));
+        QCOMPARE(first.errorAs<InstallError>() ? first.errorAs<InstallError>()->message() : QString(),
+                 QStringLiteral("Tải Mô hình lỗi (HTTP 503)"));
+        QCOMPARE(statusOf(file), QStringLiteral("target gone, .tmp kept, side file kept"));
+        const std::optional<ResumePoint> kept = readResumePoint(temporary);
+        QVERIFY(kept && kept->done);
+        QCOMPARE(kept->done->missing(m_file.size()).front().first, 3 * piece); // what could not be had
+        QVERIFY(kept->done->covered() >= m_file.size() - piece);
+
+        firstRun = false;
+        m_site.clearRequests();
+        QVERIFY(settle(FileDownloader(2s, 2s, testRules()).download(url(path), file, QStringLiteral("Mô hình"), 6, {}))
+                    .ok());
+        QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(changed ? second : m_file));
+        QCOMPARE(statusOf(file), QStringLiteral("target there, .tmp gone, side file gone"));
+        const QList<RecordedRequest> requests = requestsFor(path);
+        QCOMPARE(requests.first().header("Range"), "bytes=" + QByteArray::number(3 * piece) + '-');
+        QCOMPARE(requests.first().header("If-Range"), QByteArray("\"v1\""));
+        if (changed) {
+            QVERIFY(requests.size() > 2); // the whole new file, in parts again
+        } else {
+            for (const RecordedRequest& request : requests.mid(1))
+                QVERIFY2(false, request.header("Range").constData()); // nothing else was missing
+        }
+    }
+
+    // A download killed mid-way (a child process, ended by SIGKILL) and run again: the second run
+    // asks for no byte the side file says is there.
+    void aKilledDownloadIsTakenUpWhereItStopped() {
+        const QByteArray path = "/slow.bin";
+        m_site.on("GET", path, [&](const RecordedRequest& request) {
+            FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
+            response.delayMs = 40; // every part a little late: the child is still at it when killed
+            return response;
+        });
+        const QString file = target(QStringLiteral("slow.bin"));
+        const QString temporary = file + QStringLiteral(".tmp");
+        QProcess child;
+        child.start(QStringLiteral(QUILVO_DOWNLOAD_CHILD),
+                    {url(path).toString(), file, QString::number(testRules().connections),
+                     QString::number(testRules().minimumBytes), QString::number(piece)});
+        QTRY_VERIFY_WITH_TIMEOUT(readResumePoint(temporary) && readResumePoint(temporary)->done &&
+                                     readResumePoint(temporary)->done->covered() >= 2 * piece,
+                                 20'000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10'000));
+        // What the child had sent is read to its end before the records start again.
+        QTRY_COMPARE_WITH_TIMEOUT(m_site.openConnections(), 0, 10'000);
+        const std::optional<ResumePoint> kept = readResumePoint(temporary);
+        QVERIFY(kept && kept->done && kept->done->covered() < m_file.size());
+
+        m_site.clearRequests();
+        QVERIFY(settle(FileDownloader(2s, 2s, testRules()).download(url(path), file, QStringLiteral("Mô hình"), 6, {}))
+                    .ok());
+        QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
+        const QList<RecordedRequest> requests = requestsFor(path);
+        const std::vector<ByteRanges::Range> missing = kept->done->missing(m_file.size());
+        QCOMPARE(rangeStart(requests.first()), missing.front().first);
+        for (const RecordedRequest& request : requests.mid(1)) {
+            const auto range = closedRange(request);
+            QVERIFY(range);
+            ByteRanges overlap = *kept->done;
+            overlap.add(range->first, range->end);
+            QVERIFY2(overlap.covered() == kept->done->covered() + (range->end - range->first),
+                     request.header("Range").constData());
+        }
+    }
+
+    // The side file's ranges, as written and read back; anything it did not write is refused.
+    void sideFileRanges_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("done"); // "none": no ranges (one stream); "refused": no resume point
+        QTest::newRow("one stream") << QByteArray("\"v1\"\n100\n") << "none";
+        QTest::newRow("parts") << QByteArray("\"v1\"\n100\ndone 0-9 20-29 30-39\n") << "0-10 20-40";
+        QTest::newRow("no part yet") << QByteArray("\"v1\"\n100\ndone\n") << "";
+        QTest::newRow("past the end") << QByteArray("\"v1\"\n100\ndone 90-100\n") << "refused";
+        QTest::newRow("backwards") << QByteArray("\"v1\"\n100\ndone 9-0\n") << "refused";
+        QTest::newRow("another word") << QByteArray("\"v1\"\n100\nparts 0-9\n") << "refused";
+        QTest::newRow("signed") << QByteArray("\"v1\"\n100\ndone -1-9\n") << "refused";
+    }
+
+    void sideFileRanges() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, done);
+        const QString temporary = target(QStringLiteral("side-%1.tmp").arg(QTest::currentDataTag()));
+        writeFile(resumeFilePath(temporary), text);
+        const std::optional<ResumePoint> point = readResumePoint(temporary);
+        QString seen = !point ? QStringLiteral("refused") : !point->done ? QStringLiteral("none") : QString();
+        if (point && point->done) {
+            QStringList ranges;
+            for (const ByteRanges::Range& range : point->done->ranges())
+                ranges << QStringLiteral("%1-%2").arg(range.first).arg(range.end);
+            seen = ranges.join(u' ');
+            QVERIFY(writeResumePoint(temporary, *point)); // and back: the same text
+            QCOMPARE(fileContent(resumeFilePath(temporary)),
+                     done.isEmpty() ? text : QByteArray("\"v1\"\n100\ndone 0-9 20-39\n"));
+        }
+        QCOMPARE(seen, done);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPartedDownload)
+#include "tst_parted_download.moc"
