@@ -11,6 +11,7 @@ BuildSettings BuildSettings::fromBuild() {
         QStringLiteral(QUILVO_EXTRACTOR_PATH),
         QByteArrayLiteral(QUILVO_EXTRACTOR_SHA256),
         QByteArrayLiteral(QUILVO_COMFY_ARCHIVE_SHA256),
+        QUILVO_DOWNLOAD_CONNECTIONS,
     };
 }
 

@@ -18,6 +18,8 @@ struct BuildSettings {
     QByteArray extractorSha256;
     // The ComfyUI archive's SHA-256, lower-case hex; empty when none is pinned.
     QByteArray comfyArchiveSha256;
+    // Connections a large engine download may open to one server at once.
+    int downloadConnections = 8;
 
     static BuildSettings fromBuild();
 };

@@ -126,7 +126,9 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
                                     const QString& message) {
         reportProgress(progress, title, fraction, message);
     };
-    const FileDownloader downloader(m_downloadHeaderLimit, m_downloadStallLimit);
+    RangeRules ranges;
+    ranges.connections = std::max(1, m_sites.downloadConnections);
+    const FileDownloader downloader(m_downloadHeaderLimit, m_downloadStallLimit, ranges);
     const QString engineRoot = m_location.engineRoot();
     const QString comfyFolder = m_location.comfyFolder();
 

@@ -429,8 +429,8 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
                                             opened.total - opened.offset >= m_ranges.minimumBytes));
     QByteArray actual;
     if (inParts) {
-        PartedFile file{opened.address, opened.validator, opened.total, opened.done, std::move(opened.reply),
-                        opened.offset,  temporaryPath,      label};
+        PartedFile file{opened.address,          opened.validator, opened.total,  opened.done,
+                        std::move(opened.reply), opened.offset,    temporaryPath, label};
         actual = co_await fetchInParts(std::move(file), m_ranges, m_headerLimit, m_stallLimit, digest,
                                        progress, transfer);
     } else {

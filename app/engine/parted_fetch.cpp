@@ -5,6 +5,7 @@
 #include "engine/install_error.h"
 
 #include <QCoro/QCoroFuture>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QPromise>
@@ -19,13 +20,16 @@ namespace quilvo {
 namespace {
 
 constexpr qint64 chunkBytes = 1024 * 1024;
-// What Qt may hold for one connection before it stops reading its socket.
-constexpr qint64 replyBufferBytes = 2 * chunkBytes;
+// What Qt may hold for one connection before it stops reading its socket. The first answer, which
+// may stream the whole file alone, gets what one stream needs to keep going (see FileDownloader);
+// the other parts less, for the memory of eight.
+constexpr qint64 firstBufferBytes = 4 * chunkBytes;
+constexpr qint64 replyBufferBytes = chunkBytes;
 // What may wait in memory for the disk, all connections together.
-constexpr qint64 queuedBytes = 8 * chunkBytes;
-// The side file is brought up to date after this many bytes are written: a process killed at any
-// moment fetches at most this much again (and what its connections had on the way).
-constexpr qint64 journalBytes = 4 * chunkBytes;
+constexpr qint64 queuedBytes = 4 * chunkBytes;
+// Connections one client carries: Qt opens at most six to a server per client, and every client
+// has a thread of its own.
+constexpr int connectionsPerClient = 4;
 
 QString timeoutText() {
     return QStringLiteral("Timeout kết nối — kiểm tra mạng");
@@ -33,7 +37,7 @@ QString timeoutText() {
 
 // One connection and the part it fetches: [next, end) of the file.
 struct Slot {
-    std::unique_ptr<QNetworkAccessManager> network;
+    QNetworkAccessManager* network = nullptr;
     QNetworkReply* reply = nullptr; // owned; deleted later, never inside its own signals
     qint64 next = 0;
     qint64 end = 0;
@@ -42,7 +46,7 @@ struct Slot {
     bool headSeen = false;
     int failures = 0;
     std::exception_ptr refused; // the answer is not the part: why, once it has ended
-    QTimer timer; // the head limit, then the stall limit, or the pause before a retry
+    QTimer timer;               // the head limit, then the stall limit, or the pause before a retry
     enum class Wait { head, body, retry } waiting = Wait::head;
 };
 
@@ -72,7 +76,9 @@ public:
         const int count = int(std::min<qint64>(m_rules.connections, qint64(m_pieces.size()) + 1));
         for (int i = 0; i < std::max(count, 1); ++i) {
             auto slot = std::make_unique<Slot>();
-            slot->network = std::make_unique<QNetworkAccessManager>();
+            if (i % connectionsPerClient == 0)
+                m_networks.push_back(std::make_unique<QNetworkAccessManager>());
+            slot->network = m_networks.back().get();
             slot->timer.setSingleShot(true);
             Slot* raw = slot.get();
             QObject::connect(&slot->timer, &QTimer::timeout, &m_context, [this, raw] { timerFired(*raw); });
@@ -90,11 +96,21 @@ public:
         first.next = m_file.firstOffset;
         first.end = m_firstEnd;
         first.asked = m_file.total;
-        attach(first, m_file.first.release());
+        attach(first, m_file.first.release(), firstBufferBytes);
         first.headSeen = true;
         armStall(first);
-        for (size_t i = 1; i < m_slots.size(); ++i)
-            startNext(*m_slots[i]);
+        if (m_rules.rampWindow.count() > 0 && m_slots.size() > 1) {
+            m_active = 1;
+            m_windowStart = m_received;
+            m_ramp.setInterval(m_rules.rampWindow);
+            QObject::connect(&m_ramp, &QTimer::timeout, &m_context, [this] { rampStep(); });
+            m_ramp.start();
+            m_rampClock.start();
+        } else {
+            m_active = int(m_slots.size());
+        }
+        for (int i = 1; i < m_active; ++i)
+            startNext(*m_slots[size_t(i)]);
         advance(first);
         return m_done.future();
     }
@@ -102,6 +118,33 @@ public:
     std::exception_ptr failure() const { return m_failure; }
 
 private:
+    // One window of the ramp: what the last step brought decides the next.
+    void rampStep() {
+        const double seconds = double(m_rampClock.nsecsElapsed()) / 1e9;
+        m_rampClock.restart();
+        const double rate = double(m_received - m_windowStart) / std::max(seconds, 1e-3);
+        m_windowStart = m_received;
+        // The first window warms up (the writer's thread, the page cache): it decides nothing.
+        if (m_warmingUp) {
+            m_warmingUp = false;
+            return;
+        }
+        if (m_lastRate > 0 && rate < m_lastRate * 1.25) {
+            m_active = m_lastActive; // the step gained nothing: its connections end with their parts
+            m_ramp.stop();
+            return;
+        }
+        m_lastRate = rate;
+        m_lastActive = m_active;
+        const int more = std::min(int(m_slots.size()), m_active * 2);
+        for (int i = m_active; i < more; ++i) {
+            m_active = i + 1;
+            startNext(*m_slots[size_t(i)]);
+        }
+        if (m_active >= int(m_slots.size()))
+            m_ramp.stop();
+    }
+
     // The first answer's piece, then everything else missing in pieces, lowest first.
     void planPieces() {
         m_firstEnd = m_file.firstOffset;
@@ -124,11 +167,12 @@ private:
             m_pieces.push_back({at, std::min(to, at + m_rules.pieceBytes)});
     }
 
-    void attach(Slot& slot, QNetworkReply* reply) {
+    void attach(Slot& slot, QNetworkReply* reply, qint64 bufferBytes = replyBufferBytes) {
         slot.reply = reply;
-        reply->setReadBufferSize(replyBufferBytes);
+        reply->setReadBufferSize(bufferBytes);
         Slot* raw = &slot;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_context, [this, raw] { headArrived(*raw); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_context,
+                         [this, raw] { headArrived(*raw); });
         QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this, raw] {
             armStall(*raw);
             advance(*raw);
@@ -169,7 +213,8 @@ private:
         request.setRawHeader("Accept-Encoding", "identity");
         request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(to - 1));
         request.setRawHeader("If-Range", m_file.validator);
-        attach(slot, slot.network->get(request));
+        // What Qt may hold for the connection: one alone gets what one stream needs to keep going.
+        attach(slot, slot.network->get(request), std::max(replyBufferBytes, firstBufferBytes / m_active));
         slot.waiting = Slot::Wait::head;
         slot.timer.start(m_headerLimit);
     }
@@ -184,16 +229,17 @@ private:
         slot.headSeen = true;
         const std::optional<ContentRange> range = parseContentRange(reply->rawHeader("Content-Range"));
         if (status.toInt() == 206 && range && range->first == slot.next && range->last == slot.asked - 1 &&
-            range->total == m_file.total && ContentDecoder::isIdentity(reply->rawHeader("Content-Encoding"))) {
+            range->total == m_file.total &&
+            ContentDecoder::isIdentity(reply->rawHeader("Content-Encoding"))) {
             armStall(slot);
             return;
         }
         if (status.toInt() == 200 || (status.toInt() == 206 && range && range->total != m_file.total)) {
             // If-Range did not match: the server holds another file now, and nothing kept is of it.
             fatal(std::make_exception_ptr(InstallError(
-                QStringLiteral("Tệp %1 trên máy chủ đã thay đổi trong lúc tải nên phần đã tải bị xoá — "
-                               "lần cài sau sẽ tải lại từ đầu.")
-                    .arg(m_file.label))),
+                      QStringLiteral("Tệp %1 trên máy chủ đã thay đổi trong lúc tải nên phần đã tải bị xoá — "
+                                     "lần cài sau sẽ tải lại từ đầu.")
+                          .arg(m_file.label))),
                   true);
             return;
         }
@@ -258,6 +304,14 @@ private:
             if (const auto line = m_tracker.advance(m_received))
                 reportProgress(m_progress, m_file.label, line->fraction, line->message);
         }
+        // An answer that streams on to the end of the file takes the next piece when it is nobody's.
+        if (slot.next >= slot.end && slot.asked > slot.end && !m_pieces.empty() &&
+            m_pieces.front().first == slot.end) {
+            slot.end = m_pieces.front().end;
+            m_pieces.pop_front();
+            advance(slot);
+            return;
+        }
         if (slot.next >= slot.end) {
             // All of the part is in. An answer that asked for exactly it ends on its own and
             // leaves its connection for the next request; one that asked for more is cut.
@@ -268,10 +322,11 @@ private:
             return;
         }
         if (reply->isFinished() && reply->bytesAvailable() <= 0) {
-            const QString reason = reply->error() != QNetworkReply::NoError
-                                       ? reply->errorString()
-                                       : QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại")
-                                             .arg(m_file.label);
+            const QString reason =
+                reply->error() != QNetworkReply::NoError
+                    ? reply->errorString()
+                    : QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại")
+                          .arg(m_file.label);
             partFailed(slot, reply->error() != QNetworkReply::NoError
                                  ? std::make_exception_ptr(std::runtime_error(reason.toStdString()))
                                  : std::make_exception_ptr(InstallError(reason)));
@@ -283,9 +338,18 @@ private:
         slot.busy = false;
         if (m_finished)
             return;
+        if (slotIndex(slot) >= m_active) { // a step the ramp took back
+            finishIfIdle();
+            return;
+        }
         if (!m_pieces.empty()) {
-            const ByteRanges::Range piece = m_pieces.front();
+            ByteRanges::Range piece = m_pieces.front();
             m_pieces.pop_front();
+            // Alone on the line (the ramp found more no faster): one request for all that follows.
+            while (m_active == 1 && !m_pieces.empty() && m_pieces.front().first == piece.end) {
+                piece.end = m_pieces.front().end;
+                m_pieces.pop_front();
+            }
             request(slot, piece.first, piece.end);
             return;
         }
@@ -300,10 +364,21 @@ private:
             request(slot, middle, end);
             return;
         }
+        finishIfIdle();
+    }
+
+    void finishIfIdle() {
         for (auto& other : m_slots)
             if (other->busy)
                 return;
         complete();
+    }
+
+    int slotIndex(const Slot& slot) const {
+        for (size_t i = 0; i < m_slots.size(); ++i)
+            if (m_slots[i].get() == &slot)
+                return int(i);
+        return 0;
     }
 
     void partFailed(Slot& slot, std::exception_ptr reason) {
@@ -329,6 +404,7 @@ private:
         if (m_finished)
             return;
         m_finished = true;
+        m_ramp.stop();
         for (auto& slot : m_slots)
             dropReply(*slot);
         m_done.finish();
@@ -349,6 +425,14 @@ private:
     qint64 m_received = 0;
     qint64 m_firstEnd = 0;
     std::deque<ByteRanges::Range> m_pieces;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> m_networks;
+    int m_active = 1; // connections the ramp allows
+    QTimer m_ramp;
+    QElapsedTimer m_rampClock;
+    qint64 m_windowStart = 0;
+    double m_lastRate = 0;
+    int m_lastActive = 1;
+    bool m_warmingUp = true;
     std::vector<std::unique_ptr<Slot>> m_slots;
     QObject m_context; // every connection of ours ends with it
     QPromise<void> m_done;
@@ -373,11 +457,14 @@ QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis h
     ResumePoint point{file.validator, file.total, file.done};
     if (!writeResumePoint(temporaryPath, point))
         forgetResumePoint(temporaryPath);
-    WriterJournal journal{journalBytes, [temporaryPath, point](const ByteRanges& written) {
-                                          ResumePoint now = point;
-                                          now.done = written;
-                                          writeResumePoint(temporaryPath, now);
-                                      }};
+    // The side file is brought up to date after every piece's worth of bytes written: a process
+    // killed at any moment fetches at most that much again (and what its connections had on the
+    // way); more often, the writer's thread would spend more on it than on the file.
+    WriterJournal journal{rules.pieceBytes, [temporaryPath, point](const ByteRanges& written) {
+                              ResumePoint now = point;
+                              now.done = written;
+                              writeResumePoint(temporaryPath, now);
+                          }};
     BackgroundWriter writer(std::move(out), queuedBytes, digest, file.done, std::move(journal));
     std::exception_ptr failure;
     bool discard = false;

@@ -20,6 +20,10 @@ struct RangeRules {
     qint64 smallestSteal = 1024 * 1024;     // a part is halved for an idle connection down to this
     int partAttempts = 4;                   // a part whose connection keeps failing fails the file
     Millis retryPause{1000};
+    // After a first window to warm up, connections are added by doubling, one step per window,
+    // while each step brings at least a quarter more than the one before; a step that does not is
+    // taken back. Zero: all at once.
+    Millis rampWindow{100};
 };
 
 // A file fetched in parts: what is asked for and where it goes.
@@ -27,7 +31,7 @@ struct PartedFile {
     QUrl address;         // where the redirects ended
     QByteArray validator; // sent as If-Range with every part: parts of another file are refused
     qint64 total = 0;
-    ByteRanges done;      // what the ".tmp" holds already
+    ByteRanges done; // what the ".tmp" holds already
     // The answer that opened the download, its body the file from `firstOffset` to the end.
     std::unique_ptr<QNetworkReply> first;
     qint64 firstOffset = 0;
@@ -35,10 +39,11 @@ struct PartedFile {
     QString label;
 };
 
-// Fetches what `file.done` lacks into the ".tmp": the first answer streams the first piece, and
-// every connection then asks for the lowest piece nobody has (so that the file's start, and with
-// it the digest, fills up close behind the line), or, with none left, for half of the largest
-// part still running. A part whose connection fails is asked for again after a pause. Which
+// Fetches what `file.done` lacks into the ".tmp": the first answer streams on while the pieces after
+// it are nobody's, and every other connection asks for the lowest piece nobody has (so that the
+// file's start, and with it the digest, fills up close behind the line), or, with none left, for
+// half of the largest part still running. More connections are opened only while they gain (a
+// line that one stream fills gets one). A part whose connection fails is asked for again after a pause. Which
 // ranges are written is kept in the side file as they are, so that a later run asks only for the
 // rest. Completes with the whole file in the ".tmp" and its SHA-256 when asked for; fails with an
 // InstallError (the kept ranges stay) or, for a connection that keeps failing, its own error.

@@ -1,33 +1,58 @@
 #include "file_server.h"
 
-#include <QByteArray>
 #include <QList>
 #include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quilvo::bench {
 
 namespace {
 
-constexpr const char* etag = "\"bench-file\"";
+using Clock = std::chrono::steady_clock;
 
-// Reads until the end of the request head (or the peer gives up).
-bool readRequestHead(int client, QByteArray& head) {
-    char buffer[4096];
-    while (!head.contains("\r\n\r\n")) {
-        const ssize_t n = ::read(client, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        head.append(buffer, n);
+constexpr const char* etag = "\"bench-file\"";
+// What is sent at a time when a limit applies: fine enough that the pace is even.
+constexpr qint64 paceSlice = 64 * 1024;
+
+// A rate limit: whoever takes bytes waits until the rate allows them.
+class Pace {
+public:
+    explicit Pace(double megabytesPerSecond)
+        : m_bytesPerSecond(megabytesPerSecond * 1e6) {}
+
+    bool limited() const { return m_bytesPerSecond > 0; }
+
+    void take(qint64 bytes) {
+        if (!limited())
+            return;
+        Clock::time_point until;
+        {
+            std::lock_guard lock(m_mutex);
+            const Clock::time_point now = Clock::now();
+            // No credit saved up beyond a few milliseconds: a burst is not a faster line.
+            m_next = std::max(m_next, now - std::chrono::milliseconds(5));
+            m_next += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(double(bytes) / m_bytesPerSecond));
+            until = m_next;
+        }
+        std::this_thread::sleep_until(until);
     }
-    return true;
-}
+
+private:
+    const double m_bytesPerSecond;
+    std::mutex m_mutex;
+    Clock::time_point m_next{};
+};
 
 bool writeAll(int client, const QByteArray& bytes) {
     for (qsizetype sent = 0; sent < bytes.size();) {
@@ -49,72 +74,117 @@ QByteArray headerValue(const QByteArray& head, const QByteArray& name) {
     return {};
 }
 
-// Bytes of the body sent.
-qint64 answer(int client, const QByteArray& path, bool dropAtHalf) {
-    QByteArray head;
-    if (!readRequestHead(client, head))
-        return 0;
-    const int file = ::open(path.constData(), O_RDONLY);
-    struct stat info {};
-    if (file < 0 || ::fstat(file, &info) != 0) {
-        writeAll(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        if (file >= 0)
-            ::close(file);
-        return 0;
+struct Server {
+    QByteArray path;
+    ServeOptions options;
+    Pace line;
+    std::mutex output;
+
+    void report(qint64 sent) {
+        std::lock_guard lock(output);
+        std::printf("sent %lld\n", static_cast<long long>(sent));
+        std::fflush(stdout);
     }
-    const qint64 size = info.st_size;
-    off_t offset = 0;
-    const QByteArray range = headerValue(head, "range");
-    QByteArray status = "200 OK";
-    QByteArray extra;
-    if (range.startsWith("bytes=") && range.endsWith('-') && headerValue(head, "if-range") == etag) {
-        offset = range.mid(6, range.size() - 7).toLongLong();
-        status = "206 Partial Content";
-        extra = "Content-Range: bytes " + QByteArray::number(qint64(offset)) + '-' +
-                QByteArray::number(size - 1) + '/' + QByteArray::number(size) + "\r\n";
-    }
-    const qint64 end = dropAtHalf ? size / 2 : size;
-    qint64 sent = 0;
-    if (writeAll(client, "HTTP/1.1 " + status +
-                             "\r\nContent-Type: application/octet-stream\r\nETag: " + etag + "\r\n" + extra +
-                             "Content-Length: " + QByteArray::number(size - qint64(offset)) +
-                             "\r\nConnection: close\r\n\r\n")) {
-        const off_t from = offset;
+
+    // One request's answer; false when the connection is done with.
+    bool answer(int client, int file, qint64 size, const QByteArray& head) {
+        qint64 first = 0;
+        qint64 last = size - 1;
+        QByteArray status = "200 OK";
+        QByteArray extra;
+        const QByteArray range = headerValue(head, "range");
+        const QByteArray ifRange = headerValue(head, "if-range");
+        if (options.ranges && range.startsWith("bytes=") && (ifRange.isEmpty() || ifRange == etag)) {
+            const QByteArray spec = range.mid(6);
+            const qsizetype dash = spec.indexOf('-');
+            bool ok = dash > 0;
+            const qint64 from = spec.left(dash).toLongLong(&ok);
+            const qint64 to = dash + 1 < spec.size() ? spec.mid(dash + 1).toLongLong() : size - 1;
+            if (ok && from < size && to >= from) {
+                first = from;
+                last = std::min(to, size - 1);
+                status = "206 Partial Content";
+                extra = "Content-Range: bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) +
+                        '/' + QByteArray::number(size) + "\r\n";
+            }
+        }
+        if (options.ranges)
+            extra += "Accept-Ranges: bytes\r\n";
+        if (!options.sha256.isEmpty()) // as a hub declares it, on every answer for the file
+            extra += "X-Linked-ETag: \"" + options.sha256 + "\"\r\n";
+        if (options.rttMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.rttMs));
+        if (!writeAll(client, "HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nETag: " +
+                                  etag + "\r\n" + extra +
+                                  "Content-Length: " + QByteArray::number(last - first + 1) + "\r\n\r\n"))
+            return false;
+        Pace connection(options.perConnectionMBps);
+        const bool paced = connection.limited() || line.limited();
+        off_t offset = first;
+        const off_t end = last + 1;
         while (offset < end) {
-            if (::sendfile(client, file, &offset, size_t(end - offset)) <= 0)
+            const qint64 slice = paced ? std::min<qint64>(paceSlice, end - offset) : end - offset;
+            connection.take(slice);
+            line.take(slice);
+            const ssize_t n = ::sendfile(client, file, &offset, size_t(slice));
+            if (n <= 0)
                 break;
         }
-        sent = offset - from;
+        report(offset - first);
+        return offset == end;
     }
-    ::close(file);
-    return sent;
-}
+
+    void serve(int client) {
+        const int file = ::open(path.constData(), O_RDONLY);
+        struct stat info {};
+        if (file >= 0 && ::fstat(file, &info) == 0) {
+            QByteArray buffer;
+            char bytes[8192];
+            for (;;) {
+                qsizetype endOfHead = buffer.indexOf("\r\n\r\n");
+                while (endOfHead < 0) {
+                    const ssize_t n = ::read(client, bytes, sizeof bytes);
+                    if (n <= 0)
+                        break;
+                    buffer.append(bytes, n);
+                    endOfHead = buffer.indexOf("\r\n\r\n");
+                }
+                if (endOfHead < 0)
+                    break;
+                const QByteArray head = buffer.left(endOfHead + 4);
+                buffer.remove(0, endOfHead + 4);
+                if (!answer(client, file, info.st_size, head) ||
+                    headerValue(head, "connection").toLower() == "close")
+                    break;
+            }
+        }
+        if (file >= 0)
+            ::close(file);
+        ::shutdown(client, SHUT_WR);
+        ::close(client);
+    }
+};
 
 } // namespace
 
-int serveFile(const QString& path, bool dropAtHalf) {
+int serveFile(const QString& path, const ServeOptions& options) {
+    std::signal(SIGPIPE, SIG_IGN); // a client that goes away ends its connection, not the server
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0 ||
+        ::listen(listener, 64) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return 1;
     std::printf("%d\n", ntohs(address.sin_port));
     std::fflush(stdout);
-    const QByteArray file = path.toLocal8Bit();
+    auto* server = new Server{path.toLocal8Bit(), options, Pace(options.lineMBps), {}}; // lives until killed
     for (;;) {
         const int client = ::accept(listener, nullptr, nullptr);
-        if (client < 0)
-            continue;
-        const qint64 sent = answer(client, file, dropAtHalf);
-        dropAtHalf = false; // only the first answer is cut
-        ::shutdown(client, SHUT_WR);
-        ::close(client);
-        std::printf("sent %lld\n", static_cast<long long>(sent));
-        std::fflush(stdout);
+        if (client >= 0)
+            std::thread([server, client] { server->serve(client); }).detach();
     }
 }
 

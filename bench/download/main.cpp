@@ -1,16 +1,25 @@
-// bench_download: a large file from a local server with the engine's FileDownloader, against curl.
+// bench_download: a large file from a local server with the engine's FileDownloader, against curl
+// (one stream) and aria2c (eight).
 //
-//   bench_download [--size-mb N] [--folder DIR] [--rounds N]
+//   bench_download [--size-mb N] [--folder DIR] [--rounds N] [--per-connection-mbps X]
+//                  [--line-mbps Y] [--rtt-ms Z] [--no-ranges]
+//   bench_download --url URL [--folder DIR] [--rounds N]
 //
-// Makes a file of N MB (default 2048), serves it from a child process on 127.0.0.1, downloads it
-// with `curl -o` and with FileDownloader into a real folder, each --rounds times (default 3, the
-// best run of each counting for the throughput), and prints on its last line the throughput as a
-// ratio to curl's, the peak growth of resident memory while downloading and the longest the main
-// thread went without running its timers (both over every run of ours), the number of progress
-// reports, and the bytes that crossed the wire for a download whose connection dropped at half and
-// was resumed.
+// Makes a file of N MB (default 1000) and serves it from a child process on 127.0.0.1, declaring
+// its SHA-256 as a model hub does. First across a "long line": every connection limited to X MB/s
+// (default 20), all of them to Y MB/s (default 200), Z ms (default 40) added to every answer; the
+// downloader, curl and aria2c -x8 -s8 each --rounds times (default 3; the best run counts). Then on
+// the plain loopback, the downloader as it is against itself limited to one stream. Then a download
+// killed at half (a child process) and run again. Every file is compared with the source byte for
+// byte. The last line gives the throughputs as ratios, the largest memory growth and the longest
+// main-thread stop over all of the downloader's runs, the progress reports, the bytes that crossed
+// the wire for the killed and resumed download against the file's size, and the longest time from
+// the last byte to the file in place against the download's time.
+// With --url, one address is downloaded with the downloader alone and the same figures printed.
 
+#include "engine/download_resume.h"
 #include "engine/file_downloader.h"
+#include "engine/sha256.h"
 #include "file_server.h"
 #include "heartbeat.h"
 
@@ -20,11 +29,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace quilvo;
@@ -41,21 +55,42 @@ double residentMb() {
     return 0;
 }
 
-// A file of `bytes` with varying content (not sparse: the server really reads it).
-bool makeFile(const QString& path, qint64 bytes) {
+// A file of `bytes` with varying content (not sparse: the server really reads it); its SHA-256.
+std::optional<QByteArray> makeFile(const QString& path, qint64 bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return std::nullopt;
     QByteArray block(8 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < block.size(); ++i)
-        block[i] = char((i * 131) ^ (i >> 9));
-    for (qint64 written = 0; written < bytes;) {
+    Sha256 hash;
+    for (qint64 written = 0, round = 0; written < bytes; ++round) {
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char((i * 131) ^ (i >> 9) ^ round);
         const qint64 n = std::min<qint64>(block.size(), bytes - written);
         if (file.write(block.constData(), n) != n)
-            return false;
+            return std::nullopt;
+        hash.add(QByteArrayView(block.constData(), n));
         written += n;
     }
-    return true;
+    return hash.hex();
+}
+
+// True when the two files hold the same bytes.
+bool sameBytes(const QString& a, const QString& b) {
+    QFile one(a);
+    QFile two(b);
+    if (!one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly) || one.size() != two.size())
+        return false;
+    QByteArray x(8 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray y(8 * 1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = one.read(x.data(), x.size());
+        if (n != two.read(y.data(), y.size()) || n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (std::memcmp(x.constData(), y.constData(), size_t(n)) != 0)
+            return false;
+    }
 }
 
 struct Run {
@@ -63,24 +98,31 @@ struct Run {
     double memoryGrowthMb = 0;
     int reports = 0;
     double longestBlockMs = 0;
+    double verifySeconds = 0; // from the last byte to the file in place
     QString failure;
 };
 
-QCoro::Task<> downloadOnce(QUrl url, QString target, Run* run) {
+QCoro::Task<> downloadOnce(QUrl url, QString target, RangeRules rules, Run* run, QElapsedTimer* clock,
+                           double* lastByte) {
     try {
-        co_await FileDownloader().download(
-            url, target, QStringLiteral("Bench"), 1,
-            [run](const QString&, std::optional<double>, const QString& message) {
-                // Percentage lines only: the final "xong" line is not one.
-                if (message.contains(QLatin1Char('%')))
-                    ++run->reports;
-            });
+        co_await FileDownloader(Timings{}.engineDownloadHeaders, Timings{}.engineDownloadStall, rules)
+            .download(
+                url, target, QStringLiteral("Bench"), 1,
+                [run](const QString&, std::optional<double>, const QString& message) {
+                    // Percentage lines only: the final "xong" line is not one.
+                    if (message.contains(QLatin1Char('%')))
+                        ++run->reports;
+                },
+                [clock, lastByte](const QString&, qint64 received, qint64 total) {
+                    if (total > 0 && received >= total && *lastByte < 0)
+                        *lastByte = clock->nsecsElapsed() / 1e9;
+                });
     } catch (const std::exception& error) {
         run->failure = QString::fromStdString(error.what());
     }
 }
 
-Run measureDownloader(const QUrl& url, const QString& target) {
+Run measureDownloader(const QUrl& url, const QString& target, RangeRules rules = {}) {
     Run run;
     const double baseline = residentMb();
     double peak = baseline;
@@ -93,39 +135,177 @@ Run measureDownloader(const QUrl& url, const QString& target) {
     });
     QElapsedTimer clock;
     clock.start();
-    QCoro::waitFor(downloadOnce(url, target, &run));
+    double lastByte = -1;
+    QCoro::waitFor(downloadOnce(url, target, rules, &run, &clock, &lastByte));
     run.seconds = clock.nsecsElapsed() / 1e9;
+    run.verifySeconds = lastByte >= 0 ? run.seconds - lastByte : 0;
     heartbeat.stop();
     run.longestBlockMs = heartbeat.longestStopMs();
     run.memoryGrowthMb = std::max(peak, residentMb()) - baseline;
     return run;
 }
 
-std::optional<double> measureCurl(const QUrl& url, const QString& target, QString* failure) {
-    QProcess curl;
+// A client in a child process; its time, or nothing with `failure` set.
+std::optional<double> measureTool(const QString& program, const QStringList& arguments, QString* failure) {
+    QProcess tool;
     QElapsedTimer clock;
     clock.start();
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-o"), target, url.toString()});
-    if (!curl.waitForFinished(-1) || curl.exitCode() != 0) {
-        *failure = QStringLiteral("curl: ") + QString::fromLocal8Bit(curl.readAllStandardError()) +
-                   curl.errorString();
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        *failure = program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAllStandardError()) +
+                   tool.errorString();
         return std::nullopt;
     }
     return clock.nsecsElapsed() / 1e9;
 }
 
-// Starts the file server in a child process; the address of the file, or an empty one.
-QUrl startServer(QProcess& server, const QString& source, bool dropAtHalf) {
-    QStringList arguments{QStringLiteral("--serve"), source};
-    if (dropAtHalf)
-        arguments << QStringLiteral("--drop-at-half");
-    server.start(QCoreApplication::applicationFilePath(), arguments);
+// The file server in a child process; the address of the file, or an empty one.
+QUrl startServer(QProcess& server, const QString& source, const QStringList& options) {
+    server.start(QCoreApplication::applicationFilePath(),
+                 QStringList{QStringLiteral("--serve"), source} + options);
     if (!server.waitForReadyRead(10'000)) {
         std::fprintf(stderr, "the file server did not start\n");
         return {};
     }
     return QUrl(QStringLiteral("http://127.0.0.1:%1/file.bin").arg(server.readLine().trimmed().toInt()));
+}
+
+// Bytes the server reports sent since this was last asked.
+qint64 sentSinceLastAsked(QProcess& server) {
+    server.waitForReadyRead(300);
+    qint64 sent = 0;
+    for (const QByteArray& line : server.readAllStandardOutput().split('\n'))
+        if (line.startsWith("sent "))
+            sent += line.mid(5).toLongLong();
+    return sent;
+}
+
+// Everything ours did, for the last line.
+struct Totals {
+    double worstBlockMs = 0;
+    double mostMemoryMb = 0;
+    int mostReports = 0;
+    double worstVerifyShare = 0; // last byte to file in place ÷ the download's time
+    void add(const Run& run) {
+        worstBlockMs = std::max(worstBlockMs, run.longestBlockMs);
+        mostMemoryMb = std::max(mostMemoryMb, run.memoryGrowthMb);
+        mostReports = std::max(mostReports, run.reports);
+        if (run.failure.isEmpty() && run.seconds > run.verifySeconds)
+            worstVerifyShare =
+                std::max(worstVerifyShare, run.verifySeconds / (run.seconds - run.verifySeconds));
+    }
+};
+
+int giveUp(const QString& why) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    return 1;
+}
+
+// One client's best time over the rounds; nothing (with `failure` set) when a run failed or its
+// file is not the source's.
+struct Client {
+    QString name;
+    std::function<std::optional<double>(const QString& target, QString* failure)> run;
+};
+
+std::optional<double> best(const Client& client, int rounds, const QString& source, const QString& target,
+                           QString* failure) {
+    std::optional<double> fastest;
+    for (int round = 0; round < rounds; ++round) {
+        QFile::remove(target);
+        ::sync(); // each from a disk with nothing left to write back
+        const std::optional<double> seconds = client.run(target, failure);
+        if (!seconds)
+            return std::nullopt;
+        if (!sameBytes(source, target)) {
+            *failure = client.name + QStringLiteral(": the downloaded file differs from the source");
+            return std::nullopt;
+        }
+        fastest = std::min(fastest.value_or(*seconds), *seconds);
+        std::printf("  %s: %.2f s\n", qPrintable(client.name), *seconds);
+        std::fflush(stdout);
+    }
+    QFile::remove(target);
+    return fastest;
+}
+
+Client ours(const QUrl& url, Totals& totals, RangeRules rules = {},
+            const QString& name = QStringLiteral("ours")) {
+    return {name, [url, rules, &totals](const QString& target, QString* failure) -> std::optional<double> {
+                const Run run = measureDownloader(url, target, rules);
+                totals.add(run);
+                if (!run.failure.isEmpty()) {
+                    *failure = run.failure;
+                    return std::nullopt;
+                }
+                return run.seconds;
+            }};
+}
+
+Client curl(const QUrl& url) {
+    return {QStringLiteral("curl"), [url](const QString& target, QString* failure) {
+                return measureTool(QStringLiteral("curl"),
+                                   {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-o"), target,
+                                    url.toString()},
+                                   failure);
+            }};
+}
+
+Client aria2c(const QUrl& url) {
+    return {QStringLiteral("aria2c"), [url](const QString& target, QString* failure) {
+                const QFileInfo where(target);
+                return measureTool(
+                    QStringLiteral("aria2c"),
+                    {QStringLiteral("-x8"), QStringLiteral("-s8"), QStringLiteral("--quiet"),
+                     QStringLiteral("--file-allocation=none"), QStringLiteral("--allow-overwrite=true"),
+                     QStringLiteral("--auto-file-renaming=false"), QStringLiteral("-d"), where.absolutePath(),
+                     QStringLiteral("-o"), where.fileName(), url.toString()},
+                    failure);
+            }};
+}
+
+// The downloader in a child process, killed once half of the file is on disk; then run again here.
+// The bytes sent for both, against the file's size; nothing (with `failure` set) on a failure.
+std::optional<double> killedAtHalf(QProcess& server, const QUrl& url, const QString& source,
+                                   const QString& target, qint64 bytes, Totals& totals, QString* failure) {
+    QFile::remove(target);
+    sentSinceLastAsked(server);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--download"), url.toString(), target});
+    const QString temporary = target + QStringLiteral(".tmp");
+    for (;;) {
+        const std::optional<ResumePoint> point = readResumePoint(temporary);
+        const qint64 there = point && point->done ? point->done->covered() : QFileInfo(temporary).size();
+        if (there >= bytes / 2 || child.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(2);
+    }
+    if (child.state() == QProcess::NotRunning) {
+        *failure = QStringLiteral("the download to kill ended first");
+        return std::nullopt;
+    }
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+    const Run resumed = measureDownloader(url, target);
+    totals.add(resumed);
+    QThread::msleep(300); // the killed connections' last reports
+    const qint64 sent = sentSinceLastAsked(server);
+    if (!resumed.failure.isEmpty() || !sameBytes(source, target)) {
+        *failure = QStringLiteral("the resumed download did not end whole: ") + resumed.failure;
+        return std::nullopt;
+    }
+    QFile::remove(target);
+    return double(sent) / double(bytes);
+}
+
+int downloadInChild(const QString& url, const QString& target) {
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    double lastByte = -1;
+    QCoro::waitFor(downloadOnce(QUrl(url), target, RangeRules{}, &run, &clock, &lastByte));
+    return run.failure.isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -134,109 +314,134 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("size-mb"), QStringLiteral("Size of the file in MB."),
-                      QStringLiteral("N"), QStringLiteral("2048")});
-    parser.addOption(
-        {QStringLiteral("folder"), QStringLiteral("Where the files go."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Runs of each client; the best counts."),
-                      QStringLiteral("N"), QStringLiteral("3")});
-    parser.addOption(
-        {QStringLiteral("serve"), QStringLiteral("(internal) serve this file."), QStringLiteral("FILE")});
-    parser.addOption(
-        {QStringLiteral("drop-at-half"), QStringLiteral("(internal) cut the first answer at half.")});
+    const auto option = [&parser](const char* name, const char* text, const char* value = nullptr,
+                                  const char* fallback = nullptr) {
+        parser.addOption(value ? QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(text),
+                                                    QString::fromLatin1(value),
+                                                    fallback ? QString::fromLatin1(fallback) : QString())
+                               : QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(text)));
+    };
+    option("size-mb", "Size of the file in MB.", "N", "1000");
+    option("folder", "Where the files go.", "DIR");
+    option("rounds", "Runs of each client; the best counts.", "N", "3");
+    option("per-connection-mbps", "The long line: each connection at most this fast (MB/s).", "X", "20");
+    option("line-mbps", "The long line: all connections together at most this fast (MB/s).", "Y", "200");
+    option("rtt-ms", "The long line: added to every answer (ms).", "Z", "40");
+    option("no-ranges", "The server ignores Range.");
+    option("url", "Download this address with the downloader alone.", "URL");
+    option("connections", "With --url: at most this many connections.", "N", "8");
+    option("serve", "(internal) serve this file.", "FILE");
+    option("sha256", "(internal) the served file's digest.", "HEX");
+    option("download", "(internal) download an address to a file in this process.", "URL");
     parser.process(app);
+    const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    const auto isSet = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
 
-    if (parser.isSet(QStringLiteral("serve")))
-        return quilvo::bench::serveFile(parser.value(QStringLiteral("serve")),
-                                        parser.isSet(QStringLiteral("drop-at-half")));
+    if (isSet("serve")) {
+        // Without the options, no limits: their defaults are the long line's.
+        const auto given = [&](const char* name) { return isSet(name) ? value(name).toDouble() : 0.0; };
+        return quilvo::bench::serveFile(value("serve"), {given("per-connection-mbps"), given("line-mbps"),
+                                                         int(given("rtt-ms")), !isSet("no-ranges"),
+                                                         value("sha256").toLatin1()});
+    }
+    if (isSet("download"))
+        return downloadInChild(value("download"), parser.positionalArguments().value(0));
 
-    QTemporaryDir work(
-        parser.isSet(QStringLiteral("folder"))
-            ? QDir(parser.value(QStringLiteral("folder"))).filePath(QStringLiteral("bench-XXXXXX"))
-            : QDir::tempPath() + QStringLiteral("/bench-download-XXXXXX"));
-    const qint64 bytes = parser.value(QStringLiteral("size-mb")).toLongLong() * 1'000'000;
+    QTemporaryDir work(isSet("folder") ? QDir(value("folder")).filePath(QStringLiteral("bench-XXXXXX"))
+                                       : QDir::tempPath() + QStringLiteral("/bench-download-XXXXXX"));
+    const int rounds = std::max(1, value("rounds").toInt());
+    const QString target = work.filePath(QStringLiteral("download.bin"));
+    Totals totals;
+    QString failure;
+
+    if (isSet("url")) {
+        std::optional<double> fastest;
+        qint64 bytes = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QFile::remove(target);
+            RangeRules rules;
+            rules.connections = std::max(1, value("connections").toInt());
+            const Run run = measureDownloader(QUrl(value("url")), target, rules);
+            totals.add(run);
+            if (!run.failure.isEmpty())
+                return giveUp(run.failure);
+            bytes = QFileInfo(target).size();
+            fastest = std::min(fastest.value_or(run.seconds), run.seconds);
+            std::printf("  ours: %.2f s\n", run.seconds);
+        }
+        std::printf("%s: %.2f GB in %.2f s (%.1f MB/s), memory growth %.1f MiB, progress reports %d, longest "
+                    "main-thread stop %.1f ms, last byte to file in place %.1f %% of the download\n",
+                    qPrintable(value("url")), bytes / 1e9, *fastest, bytes / 1e6 / *fastest,
+                    totals.mostMemoryMb, totals.mostReports, totals.worstBlockMs,
+                    totals.worstVerifyShare * 100);
+        return 0;
+    }
+
+    const qint64 bytes = value("size-mb").toLongLong() * 1'000'000;
     const QString source = work.filePath(QStringLiteral("source.bin"));
     std::printf("making a %.2f GB file…\n", bytes / 1e9);
     std::fflush(stdout);
-    if (!makeFile(source, bytes)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
-        return 1;
-    }
+    const std::optional<QByteArray> digest = makeFile(source, bytes);
+    if (!digest)
+        return giveUp(QStringLiteral("cannot write ") + source);
+    QStringList common{QStringLiteral("--sha256"), QString::fromLatin1(*digest)};
+    if (isSet("no-ranges"))
+        common << QStringLiteral("--no-ranges");
 
-    QProcess server;
-    const QUrl url = startServer(server, source, false);
-    if (url.isEmpty())
+    // The long line.
+    QProcess longLine;
+    const QUrl far =
+        startServer(longLine, source,
+                    common + QStringList{QStringLiteral("--per-connection-mbps"),
+                                         value("per-connection-mbps"), QStringLiteral("--line-mbps"),
+                                         value("line-mbps"), QStringLiteral("--rtt-ms"), value("rtt-ms")});
+    if (far.isEmpty())
         return 1;
-
-    // Each client several times, taking its best run (on a shared machine one run can take twice as
-    // long as the next), each from a disk with nothing left to write back.
-    const int rounds = std::max(1, parser.value(QStringLiteral("rounds")).toInt());
-    QString failure;
-    const QString curlTarget = work.filePath(QStringLiteral("curl.bin"));
-    const QString ourTarget = work.filePath(QStringLiteral("ours.bin"));
-    std::optional<double> curlSeconds;
-    std::optional<Run> ours;
-    // Blocks and memory count from every run of ours, not only from the fastest.
-    double worstBlockMs = 0;
-    double mostMemoryMb = 0;
-    for (int round = 0; round < rounds; ++round) {
-        QFile::remove(curlTarget);
-        QFile::remove(ourTarget);
-        ::sync();
-        const std::optional<double> seconds = measureCurl(url, curlTarget, &failure);
+    std::printf("long line: %s MB/s a connection, %s MB/s in all, %s ms a round trip\n",
+                qPrintable(value("per-connection-mbps")), qPrintable(value("line-mbps")),
+                qPrintable(value("rtt-ms")));
+    std::fflush(stdout);
+    // A client's best time, or the reason it has none (the servers end with their QProcess).
+    const auto bestOf = [&](const Client& client) {
+        const std::optional<double> seconds = best(client, rounds, source, target, &failure);
         if (!seconds)
-            break;
-        curlSeconds = std::min(curlSeconds.value_or(*seconds), *seconds);
-        QFile::remove(curlTarget);
-        ::sync();
-        Run run = measureDownloader(url, ourTarget);
-        worstBlockMs = std::max(worstBlockMs, run.longestBlockMs);
-        mostMemoryMb = std::max(mostMemoryMb, run.memoryGrowthMb);
-        if (!run.failure.isEmpty() || !ours || run.seconds < ours->seconds)
-            ours = run;
-        if (!run.failure.isEmpty())
-            break;
-    }
-    server.kill();
-    server.waitForFinished();
-    if (!curlSeconds || !ours || !ours->failure.isEmpty()) {
-        std::fprintf(stderr, "%s%s\n", qPrintable(failure), ours ? qPrintable(ours->failure) : "");
-        return 1;
-    }
-    if (QFileInfo(ourTarget).size() != bytes) {
-        std::fprintf(stderr, "the downloaded file has the wrong size\n");
-        return 1;
-    }
+            throw std::runtime_error(failure.toStdString());
+        return *seconds;
+    };
+    try {
+        const double farOurs = bestOf(ours(far, totals));
+        const double farCurl = bestOf(curl(far));
+        const double farAria = bestOf(aria2c(far));
+        const std::optional<double> overWire =
+            killedAtHalf(longLine, far, source, target, bytes, totals, &failure);
+        if (!overWire)
+            throw std::runtime_error(failure.toStdString());
 
-    // The connection dropped at half, then a second run: only the rest should cross the wire again.
-    QFile::remove(ourTarget);
-    QProcess dropping;
-    const QUrl droppingUrl = startServer(dropping, source, true);
-    if (droppingUrl.isEmpty())
-        return 1;
-    const Run cut = measureDownloader(droppingUrl, ourTarget);
-    const Run resumed = measureDownloader(droppingUrl, ourTarget);
-    for (const Run& run : {cut, resumed}) {
-        worstBlockMs = std::max(worstBlockMs, run.longestBlockMs);
-        mostMemoryMb = std::max(mostMemoryMb, run.memoryGrowthMb);
-    }
-    dropping.kill();
-    dropping.waitForFinished();
-    qint64 overWire = 0;
-    for (const QByteArray& line : dropping.readAllStandardOutput().split('\n'))
-        if (line.startsWith("sent "))
-            overWire += line.mid(5).toLongLong();
-    if (cut.failure.isEmpty() || !resumed.failure.isEmpty() || QFileInfo(ourTarget).size() != bytes) {
-        std::fprintf(stderr, "the interrupted download did not end whole: %s\n", qPrintable(resumed.failure));
-        return 1;
-    }
+        // The plain loopback: as it is, and limited to one stream.
+        QProcess loopback;
+        const QUrl near = startServer(loopback, source, common);
+        if (near.isEmpty())
+            return 1;
+        std::printf("loopback\n");
+        RangeRules oneStream;
+        oneStream.connections = 1;
+        const double nearOurs = bestOf(ours(near, totals));
+        const double nearOne = bestOf(ours(near, totals, oneStream, QStringLiteral("ours, one stream")));
+        const double nearCurl = bestOf(curl(near));
 
-    std::printf("curl: %.2f s (%.0f MB/s); FileDownloader: %.2f s (%.0f MB/s)\n", *curlSeconds,
-                bytes / 1e6 / *curlSeconds, ours->seconds, bytes / 1e6 / ours->seconds);
-    std::printf(
-        "throughput %.2f x curl, memory growth %.1f MiB, progress reports %d, longest main-thread block "
-        "%.1f ms, bytes over the wire with a drop at half %.4f x the file\n",
-        *curlSeconds / ours->seconds, mostMemoryMb, ours->reports, worstBlockMs,
-        double(overWire) / double(bytes));
+        const auto speed = [bytes](double seconds) { return bytes / 1e6 / seconds; };
+        std::printf(
+            "long line: ours %.0f MB/s, curl %.0f MB/s, aria2c %.0f MB/s; loopback: ours %.0f MB/s, one "
+            "stream %.0f MB/s, curl %.0f MB/s\n",
+            speed(farOurs), speed(farCurl), speed(farAria), speed(nearOurs), speed(nearOne), speed(nearCurl));
+        std::printf(
+            "long line %.2f x aria2c, %.2f x curl; loopback %.2f x one stream; memory growth %.1f MiB, "
+            "progress reports %d, longest main-thread stop %.1f ms, bytes over the wire killed at half "
+            "%.4f x the file, last byte to file in place %.1f %% of the download\n",
+            farAria / farOurs, farCurl / farOurs, nearOne / nearOurs, totals.mostMemoryMb, totals.mostReports,
+            totals.worstBlockMs, *overWire, totals.worstVerifyShare * 100);
+    } catch (const std::exception& error) {
+        return giveUp(QString::fromStdString(error.what()));
+    }
     return 0;
 }

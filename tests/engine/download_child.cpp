@@ -21,8 +21,7 @@ namespace {
 QCoro::Task<int> downloadOnce(QUrl address, QString target, RangeRules rules) {
     try {
         co_await FileDownloader(Timings{}.engineDownloadHeaders, Timings{}.engineDownloadStall, rules)
-            .download(std::move(address), std::move(target), QStringLiteral("Mô hình"),
-                                           1, {});
+            .download(std::move(address), std::move(target), QStringLiteral("Mô hình"), 1, {});
         std::printf("done\n");
         co_return 0;
     } catch (const std::exception& failure) {
@@ -42,10 +41,11 @@ int main(int argc, char** argv) {
         rules.connections = std::atoi(argv[3]);
         rules.minimumBytes = std::atoll(argv[4]);
         rules.pieceBytes = std::atoll(argv[5]);
+        rules.rampWindow = Millis(0); // every connection at once, as the tests' own rules
     }
     ignoreFileSizeSignal(); // as the program does when it starts
-    const int result = QCoro::waitFor(
-        downloadOnce(QUrl(QString::fromUtf8(argv[1])), QString::fromUtf8(argv[2]), rules));
+    const int result =
+        QCoro::waitFor(downloadOnce(QUrl(QString::fromUtf8(argv[1])), QString::fromUtf8(argv[2]), rules));
     std::fflush(stdout);
     return result;
 }

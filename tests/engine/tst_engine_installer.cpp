@@ -186,7 +186,8 @@ private slots:
         QFETCH(bool, archiveDamaged);
         QFETCH(bool, modelDamaged);
         auto s = setup(m_sevenZip);
-        s->sites.comfyArchiveSha256 = archiveDamaged ? sha256Hex("another archive") : sha256Hex(m_portableArchive);
+        s->sites.comfyArchiveSha256 =
+            archiveDamaged ? sha256Hex("another archive") : sha256Hex(m_portableArchive);
         // The first model comes through the hub's redirect, which declares its digest.
         const EngineDownload model = engineModelDownloads(*s->location, s->sites).constFirst();
         const QByteArray body = s->models.value(model.label);

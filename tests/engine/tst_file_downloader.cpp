@@ -285,7 +285,9 @@ private slots:
             file.headers.append({"X-Linked-ETag", answerTag});
         m_site.on("GET", "/resolve/model.bin", hop);
         m_site.on("GET", "/storage/model.bin", file);
-        const QByteArray pinned = pinGood ? sha256Hex(body) : pinOther ? sha256Hex("another file") : QByteArray();
+        const QByteArray pinned = pinGood    ? sha256Hex(body)
+                                  : pinOther ? sha256Hex("another file")
+                                             : QByteArray();
         const QString path =
             target(QStringLiteral("verified-%1.bin").arg(QString::fromLatin1(QTest::currentDataTag())));
 

@@ -32,6 +32,7 @@ RangeRules testRules() {
     rules.smallestSteal = 64 * 1024;
     rules.partAttempts = 3;
     rules.retryPause = 50ms;
+    rules.rampWindow = 0ms; // a local site is fast enough for one stream: no ramp, or no parts
     return rules;
 }
 
@@ -91,7 +92,8 @@ private slots:
         const QString nothing = QStringLiteral("target gone, .tmp gone, side file gone");
         QTest::newRow("ranges served") << Site::servesRanges << QString() << inPlace;
         QTest::newRow("ranges ignored: one stream") << Site::ignoresRanges << QString() << inPlace;
-        QTest::newRow("a part's connection cut: asked for again") << Site::cutsOnePart << QString() << inPlace;
+        QTest::newRow("a part's connection cut: asked for again")
+            << Site::cutsOnePart << QString() << inPlace;
         QTest::newRow("digest mismatch")
             << Site::declaresAnotherDigest
             << QStringLiteral("Tệp Mô hình tải về bị hỏng (mã SHA-256 không khớp) nên đã bị xoá — "
@@ -111,7 +113,8 @@ private slots:
         const QByteArray path = "/model-" + QByteArray::number(int(site)) + ".bin";
         bool cut = false;
         m_site.on("GET", path, [&](const RecordedRequest& request) {
-            const QByteArray declared = site == Site::declaresAnotherDigest ? sha256Hex("another") : sha256Hex(m_file);
+            const QByteArray declared =
+                site == Site::declaresAnotherDigest ? sha256Hex("another") : sha256Hex(m_file);
             FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
             if (rangeStart(request) < 0) // the first answer declares the digest, as a hub's does
                 response.headers.append({QByteArray("X-Linked-ETag"), '"' + declared + '"'});
@@ -139,9 +142,11 @@ private slots:
         });
         const QString file = target(QString::fromLatin1(path.mid(1)));
         ProgressRecorder recorder;
-        const auto outcome = settle(FileDownloader(2s, 2s, testRules())
-                                        .download(url(path), file, QStringLiteral("Mô hình"), 6, recorder.callback()));
-        QCOMPARE(outcome.errorAs<InstallError>() ? outcome.errorAs<InstallError>()->message() : QString(), failure);
+        const auto outcome =
+            settle(FileDownloader(2s, 2s, testRules())
+                       .download(url(path), file, QStringLiteral("Mô hình"), 6, recorder.callback()));
+        QCOMPARE(outcome.errorAs<InstallError>() ? outcome.errorAs<InstallError>()->message() : QString(),
+                 failure);
         QCOMPARE(statusOf(file), afterwards);
         if (!failure.isEmpty())
             return;
@@ -217,7 +222,8 @@ private slots:
 
         firstRun = false;
         m_site.clearRequests();
-        QVERIFY(settle(FileDownloader(2s, 2s, testRules()).download(url(path), file, QStringLiteral("Mô hình"), 6, {}))
+        QVERIFY(settle(FileDownloader(2s, 2s, testRules())
+                           .download(url(path), file, QStringLiteral("Mô hình"), 6, {}))
                     .ok());
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(changed ? second : m_file));
         QCOMPARE(statusOf(file), QStringLiteral("target there, .tmp gone, side file gone"));
@@ -258,7 +264,8 @@ private slots:
         QVERIFY(kept && kept->done && kept->done->covered() < m_file.size());
 
         m_site.clearRequests();
-        QVERIFY(settle(FileDownloader(2s, 2s, testRules()).download(url(path), file, QStringLiteral("Mô hình"), 6, {}))
+        QVERIFY(settle(FileDownloader(2s, 2s, testRules())
+                           .download(url(path), file, QStringLiteral("Mô hình"), 6, {}))
                     .ok());
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
         const QList<RecordedRequest> requests = requestsFor(path);
