@@ -13,6 +13,7 @@
 #include <deque>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace quilvo {
@@ -384,7 +385,7 @@ private:
     void partFailed(Slot& slot, std::exception_ptr reason) {
         dropReply(slot);
         if (++slot.failures >= m_rules.partAttempts) {
-            fatal(reason, false);
+            fatal(std::move(reason), false);
             return;
         }
         // The part stays this connection's (others may take half of it meanwhile).
@@ -395,7 +396,7 @@ private:
     void fatal(std::exception_ptr reason, bool nothingKept) {
         if (m_finished)
             return;
-        m_failure = reason;
+        m_failure = std::move(reason);
         m_discard = nothingKept;
         complete();
     }
