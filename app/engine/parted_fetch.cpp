@@ -44,6 +44,7 @@ struct Slot {
     qint64 end = 0;
     qint64 asked = 0; // where the request's range ends: past `end` after a steal
     bool busy = false;
+    bool started = false; // has asked for a piece
     bool headSeen = false;
     int failures = 0;
     std::exception_ptr refused; // the answer is not the part: why, once it has ended
@@ -344,7 +345,17 @@ private:
             return;
         }
         if (!m_pieces.empty()) {
-            ByteRanges::Range piece = m_pieces.front();
+            // A connection's first piece is the last one: the first answer streams on through the
+            // pieces after its own instead of being cut for a connection that may not last (the
+            // ramp takes back a step that gains nothing).
+            const bool fromTheBack = !slot.started && slotIndex(slot) > 0;
+            slot.started = true;
+            ByteRanges::Range piece = fromTheBack ? m_pieces.back() : m_pieces.front();
+            if (fromTheBack) {
+                m_pieces.pop_back();
+                request(slot, piece.first, piece.end);
+                return;
+            }
             m_pieces.pop_front();
             // Alone on the line (the ramp found more no faster): one request for all that follows.
             while (m_active == 1 && !m_pieces.empty() && m_pieces.front().first == piece.end) {

@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 piece = 512 * 1024;
+// A piece a connection of its own asks for: the first answer streams through the pieces after its
+// own, and the other connections start from the back.
+constexpr qint64 ownPiece = 11 * piece;
 
 // Small enough for a test: anything from a megabyte on comes in half-megabyte parts.
 RangeRules testRules() {
@@ -124,7 +127,7 @@ private slots:
                 response.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
                 break;
             case Site::cutsOnePart:
-                if (rangeStart(request) == 2 * piece && !cut) {
+                if (rangeStart(request) == ownPiece && !cut) {
                     cut = true;
                     response.closeMidBody = true;
                 }
@@ -171,7 +174,7 @@ private slots:
         if (site == Site::cutsOnePart) {
             int asked = 0;
             for (const RecordedRequest& request : requests)
-                asked += rangeStart(request) >= 2 * piece && rangeStart(request) < 3 * piece;
+                asked += rangeStart(request) >= ownPiece && rangeStart(request) < ownPiece + piece;
             QVERIFY2(asked >= 2, qPrintable(QString::number(asked)));
         }
         // Progress as over one stream: even percentages, rising, at most 51 lines and the last.
@@ -204,7 +207,7 @@ private slots:
             if (!firstRun && changed)
                 return FakeResponse::byteRange(second, "\"v2\"", request);
             // The first run cannot have one part: it fails after its attempts.
-            if (firstRun && rangeStart(request) == 3 * piece)
+            if (firstRun && rangeStart(request) == ownPiece)
                 return FakeResponse::text(503, "busy");
             return FakeResponse::byteRange(m_file, "\"v1\"", request);
         });
@@ -217,7 +220,7 @@ private slots:
         QCOMPARE(statusOf(file), QStringLiteral("target gone, .tmp kept, side file kept"));
         const std::optional<ResumePoint> kept = readResumePoint(temporary);
         QVERIFY(kept && kept->done);
-        QCOMPARE(kept->done->missing(m_file.size()).front().first, 3 * piece); // what could not be had
+        QCOMPARE(kept->done->missing(m_file.size()).front().first, ownPiece); // what could not be had
         QVERIFY(kept->done->covered() >= m_file.size() - piece);
 
         firstRun = false;
@@ -228,7 +231,7 @@ private slots:
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(changed ? second : m_file));
         QCOMPARE(statusOf(file), QStringLiteral("target there, .tmp gone, side file gone"));
         const QList<RecordedRequest> requests = requestsFor(path);
-        QCOMPARE(requests.first().header("Range"), "bytes=" + QByteArray::number(3 * piece) + '-');
+        QCOMPARE(requests.first().header("Range"), "bytes=" + QByteArray::number(ownPiece) + '-');
         QCOMPARE(requests.first().header("If-Range"), QByteArray("\"v1\""));
         if (changed) {
             QVERIFY(requests.size() > 2); // the whole new file, in parts again
@@ -244,7 +247,7 @@ private slots:
         const QByteArray path = "/slow.bin";
         m_site.on("GET", path, [&](const RecordedRequest& request) {
             FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
-            response.delayMs = 40; // every part a little late: the child is still at it when killed
+            response.bytesPerSecond = 2'000'000; // a slow line: the child is still at it when killed
             return response;
         });
         const QString file = target(QStringLiteral("slow.bin"));

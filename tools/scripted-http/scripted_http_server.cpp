@@ -311,6 +311,21 @@ void ScriptedServer::respond(QTcpSocket* socket, const ScriptedResponse& respons
         });
         return;
     }
+    if (response.bytesPerSecond > 0) {
+        // A slice every 10 ms, as a slow line delivers it.
+        socket->write(out);
+        const qint64 slice = std::max<qint64>(1, response.bytesPerSecond / 100);
+        auto* pace = new QTimer(socket);
+        connect(pace, &QTimer::timeout, socket,
+                [socket, pace, body = response.body, slice, at = qsizetype(0)]() mutable {
+                    socket->write(body.mid(at, slice));
+                    at += slice;
+                    if (at >= body.size())
+                        pace->deleteLater();
+                });
+        pace->start(10);
+        return;
+    }
     socket->write(out + response.body);
 }
 

@@ -40,6 +40,7 @@ struct ScriptedResponse {
     QByteArray raw;               // when set: exactly these bytes instead of a response, then close
     bool holdOpen = false;        // with raw: keep the connection open after the bytes instead
     bool endless = false;         // no length: `body` sent again and again, as fast as it is read
+    qint64 bytesPerSecond = 0;    // the body at this pace, as over a slow line; 0: at once
 
     static ScriptedResponse json(int status, const QByteArray& body);
     static ScriptedResponse text(int status, const QByteArray& body,
