@@ -416,25 +416,34 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     const QString temporaryPath = targetPath + QStringLiteral(".tmp");
     // A client of its own for every file: nothing is shared between downloads.
     QNetworkAccessManager network;
-    OpenedBody opened = co_await openBody(network, url, temporaryPath, label, expectedMb, m_headerLimit);
-    // A digest pinned when the program was built outranks what a server declares.
-    const QByteArray expected =
-        pinnedSha256.isEmpty() ? opened.declaredSha256 : pinnedSha256.trimmed().toLower();
-    const BackgroundWriter::Digest digest =
-        expected.isEmpty() ? BackgroundWriter::Digest::none : BackgroundWriter::Digest::sha256;
-    // Parts over several connections where the server serves ranges of the same file and there is
-    // enough left to gain; a file an earlier run fetched in parts goes on in parts.
-    const bool inParts = opened.rangesServed && !opened.validator.isEmpty() &&
-                         (opened.parted || (m_ranges.connections > 1 &&
-                                            opened.total - opened.offset >= m_ranges.minimumBytes));
+    QByteArray expected;
     QByteArray actual;
-    if (inParts) {
+    // Parts where the server serves them; one stream when it turns out not to, from zero.
+    for (bool partsAllowed = true;; partsAllowed = false) {
+        OpenedBody opened = co_await openBody(network, url, temporaryPath, label, expectedMb, m_headerLimit);
+        // A digest pinned when the program was built outranks what a server declares.
+        expected = pinnedSha256.isEmpty() ? opened.declaredSha256 : pinnedSha256.trimmed().toLower();
+        const BackgroundWriter::Digest digest =
+            expected.isEmpty() ? BackgroundWriter::Digest::none : BackgroundWriter::Digest::sha256;
+        // Parts over several connections where the server serves ranges of the same file and there
+        // is enough left to gain; a file an earlier run fetched in parts goes on in parts.
+        const bool inParts = partsAllowed && opened.rangesServed && !opened.validator.isEmpty() &&
+                             (opened.parted || (m_ranges.connections > 1 &&
+                                                opened.total - opened.offset >= m_ranges.minimumBytes));
+        if (!inParts) {
+            actual =
+                co_await streamBody(opened, temporaryPath, label, m_stallLimit, digest, progress, transfer);
+            break;
+        }
         PartedFile file{opened.address,          opened.validator, opened.total,  opened.done,
                         std::move(opened.reply), opened.offset,    temporaryPath, label};
-        actual = co_await fetchInParts(std::move(file), m_ranges, m_headerLimit, m_stallLimit, digest,
-                                       progress, transfer);
-    } else {
-        actual = co_await streamBody(opened, temporaryPath, label, m_stallLimit, digest, progress, transfer);
+        try {
+            actual = co_await fetchInParts(std::move(file), m_ranges, m_headerLimit, m_stallLimit, digest,
+                                           progress, transfer);
+            break;
+        } catch (const RangesRefused&) {
+            qCInfo(lcEngine, "%s: ranges answered with the whole file: one stream", qUtf8Printable(label));
+        }
     }
     if (expected.isEmpty()) {
         qCInfo(lcEngine, "%s: no SHA-256 declared or pinned: accepted unchecked", qUtf8Printable(label));

@@ -236,6 +236,12 @@ private:
             armStall(slot);
             return;
         }
+        if (status.toInt() == 200 && resumeValidator(reply->rawHeader("ETag"),
+                                                     reply->rawHeader("Last-Modified")) == m_file.validator) {
+            // The same file, whole: this server does not serve ranges after all.
+            fatal(std::make_exception_ptr(RangesRefused()), true);
+            return;
+        }
         if (status.toInt() == 200 || (status.toInt() == 206 && range && range->total != m_file.total)) {
             // If-Range did not match: the server holds another file now, and nothing kept is of it.
             fatal(std::make_exception_ptr(InstallError(

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QNetworkReply>
 #include <QUrl>
+#include <exception>
 #include <memory>
 
 namespace quilvo {
@@ -39,6 +40,12 @@ struct PartedFile {
     QString label;
 };
 
+// A part was answered with the whole file, unchanged: the server does not serve ranges after all.
+// Nothing of the parts is kept; the file is to be fetched over one stream.
+struct RangesRefused : std::exception {
+    const char* what() const noexcept override { return "the server answers ranges with the whole file"; }
+};
+
 // Fetches what `file.done` lacks into the ".tmp": the first answer streams on while the pieces after
 // it are nobody's, and every other connection asks for the lowest piece nobody has (so that the
 // file's start, and with it the digest, fills up close behind the line), or, with none left, for
@@ -46,7 +53,8 @@ struct PartedFile {
 // line that one stream fills gets one). A part whose connection fails is asked for again after a pause. Which
 // ranges are written is kept in the side file as they are, so that a later run asks only for the
 // rest. Completes with the whole file in the ".tmp" and its SHA-256 when asked for; fails with an
-// InstallError (the kept ranges stay) or, for a connection that keeps failing, its own error.
+// InstallError (the kept ranges stay), RangesRefused, or, for a connection that keeps failing, its
+// own error.
 QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis headerLimit, Millis stallLimit,
                                      BackgroundWriter::Digest digest, ProgressCallback progress,
                                      TransferCallback transfer);

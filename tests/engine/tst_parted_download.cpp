@@ -65,7 +65,14 @@ QString statusOf(const QString& path) {
 } // namespace
 
 // What the site does.
-enum class Site { servesRanges, ignoresRanges, cutsOnePart, declaresAnotherDigest, changesMidway };
+enum class Site {
+    servesRanges,
+    ignoresRanges,
+    answersPartsWhole,
+    cutsOnePart,
+    declaresAnotherDigest,
+    changesMidway
+};
 Q_DECLARE_METATYPE(Site)
 
 class TestPartedDownload : public QObject {
@@ -95,6 +102,8 @@ private slots:
         const QString nothing = QStringLiteral("target gone, .tmp gone, side file gone");
         QTest::newRow("ranges served") << Site::servesRanges << QString() << inPlace;
         QTest::newRow("ranges ignored: one stream") << Site::ignoresRanges << QString() << inPlace;
+        QTest::newRow("parts answered with the whole file: one stream")
+            << Site::answersPartsWhole << QString() << inPlace;
         QTest::newRow("a part's connection cut: asked for again")
             << Site::cutsOnePart << QString() << inPlace;
         QTest::newRow("digest mismatch")
@@ -132,6 +141,13 @@ private slots:
                     response.closeMidBody = true;
                 }
                 break;
+            case Site::answersPartsWhole: // says it serves ranges, then sends the whole file
+                if (rangeStart(request) >= 0) {
+                    response = FakeResponse::file(m_file);
+                    response.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
+                    response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+                }
+                break;
             case Site::changesMidway:
                 if (rangeStart(request) >= 0) {
                     response = FakeResponse::file(randomBytes(m_file.size()));
@@ -164,6 +180,8 @@ private slots:
         }
         if (site == Site::ignoresRanges) {
             QCOMPARE(requests.size(), 1);
+        } else if (site == Site::answersPartsWhole) {
+            QCOMPARE(requests.last().header("Range"), QByteArray()); // at last, the whole file once more
         } else {
             QVERIFY2(connections.size() >= 3, qPrintable(QString::number(connections.size())));
             // At most the rule's number at once; a connection cut after its part (the first
@@ -177,6 +195,8 @@ private slots:
                 asked += rangeStart(request) >= ownPiece && rangeStart(request) < ownPiece + piece;
             QVERIFY2(asked >= 2, qPrintable(QString::number(asked)));
         }
+        if (site == Site::answersPartsWhole)
+            return; // its progress starts again with the one stream
         // Progress as over one stream: even percentages, rising, at most 51 lines and the last.
         const QStringList lines = recorder.messages();
         QVERIFY2(lines.size() <= 52, qPrintable(lines.join(u'\n')));
