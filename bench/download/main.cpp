@@ -414,6 +414,8 @@ int main(int argc, char** argv) {
         const double farAria = bestOf(aria2c(far));
         const std::optional<double> overWire =
             killedAtHalf(longLine, far, source, target, bytes, totals, &failure);
+        longLine.kill();
+        longLine.waitForFinished();
         if (!overWire)
             throw std::runtime_error(failure.toStdString());
 
@@ -428,6 +430,8 @@ int main(int argc, char** argv) {
         const double nearOurs = bestOf(ours(near, totals));
         const double nearOne = bestOf(ours(near, totals, oneStream, QStringLiteral("ours, one stream")));
         const double nearCurl = bestOf(curl(near));
+        loopback.kill();
+        loopback.waitForFinished();
 
         const auto speed = [bytes](double seconds) { return bytes / 1e6 / seconds; };
         std::printf(
