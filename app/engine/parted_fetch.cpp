@@ -10,8 +10,10 @@
 #include <QNetworkAccessManager>
 #include <QPromise>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -31,6 +33,9 @@ constexpr qint64 queuedBytes = 4 * chunkBytes;
 // Connections one client carries: Qt opens at most six to a server per client, and every client
 // has a thread of its own.
 constexpr int connectionsPerClient = 4;
+// How far ahead of the first answer a new connection starts, in pieces: more than the first
+// answer streams in a ramp window on a fast line.
+constexpr qint64 firstLeadPieces = 8;
 
 QString timeoutText() {
     return QStringLiteral("Timeout kết nối — kiểm tra mạng");
@@ -351,17 +356,24 @@ private:
             return;
         }
         if (!m_pieces.empty()) {
-            // A connection's first piece is the last one: the first answer streams on through the
-            // pieces after its own instead of being cut for a connection that may not last (the
-            // ramp takes back a step that gains nothing).
-            const bool fromTheBack = !slot.started && slotIndex(slot) > 0;
-            slot.started = true;
-            ByteRanges::Range piece = fromTheBack ? m_pieces.back() : m_pieces.front();
-            if (fromTheBack) {
-                m_pieces.pop_back();
+            // A connection's first piece lies a few pieces ahead of the first answer, which streams
+            // on through the pieces after its own instead of being cut for a connection that may
+            // not last (the ramp takes back a step that gains nothing). Not further: a file system
+            // may fill the gap before a write far past the end (NTFS does), holding up the writer.
+            if (!slot.started && slotIndex(slot) > 0) {
+                slot.started = true;
+                const qint64 ahead = m_slots.front()->end + firstLeadPieces * m_rules.pieceBytes;
+                auto chosen = std::find_if(m_pieces.begin(), m_pieces.end(),
+                                           [ahead](const ByteRanges::Range& p) { return p.first >= ahead; });
+                if (chosen == m_pieces.end())
+                    chosen = std::prev(m_pieces.end());
+                const ByteRanges::Range piece = *chosen;
+                m_pieces.erase(chosen);
                 request(slot, piece.first, piece.end);
                 return;
             }
+            slot.started = true;
+            ByteRanges::Range piece = m_pieces.front();
             m_pieces.pop_front();
             // Alone on the line (the ramp found more no faster): one request for all that follows.
             while (m_active == 1 && !m_pieces.empty() && m_pieces.front().first == piece.end) {

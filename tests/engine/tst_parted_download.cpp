@@ -23,7 +23,8 @@ namespace {
 
 constexpr qint64 piece = 512 * 1024;
 // A piece a connection of its own asks for: the first answer streams through the pieces after its
-// own, and the other connections start from the back.
+// own, and the other connections start eight pieces past the first answer's (the third of them
+// here).
 constexpr qint64 ownPiece = 11 * piece;
 
 // Small enough for a test: anything from a megabyte on comes in half-megabyte parts.
@@ -37,6 +38,11 @@ RangeRules testRules() {
     rules.retryPause = 50ms;
     rules.rampWindow = 0ms; // a local site is fast enough for one stream: no ramp, or no parts
     return rules;
+}
+
+// Generous limits: no case here waits on them, and a loaded machine never meets them.
+FileDownloader downloader() {
+    return FileDownloader(10s, 10s, testRules());
 }
 
 // The first byte a request's Range asks for; -1 without one.
@@ -162,8 +168,7 @@ private slots:
         const QString file = target(QString::fromLatin1(path.mid(1)));
         ProgressRecorder recorder;
         const auto outcome =
-            settle(FileDownloader(2s, 2s, testRules())
-                       .download(url(path), file, QStringLiteral("Mô hình"), 6, recorder.callback()));
+            settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, recorder.callback()));
         QCOMPARE(outcome.errorAs<InstallError>() ? outcome.errorAs<InstallError>()->message() : QString(),
                  failure);
         QCOMPARE(statusOf(file), afterwards);
@@ -233,8 +238,7 @@ private slots:
         });
         const QString file = target(QString::fromLatin1(path.mid(1)));
         const QString temporary = file + QStringLiteral(".tmp");
-        const auto first = settle(
-            FileDownloader(2s, 2s, testRules()).download(url(path), file, QStringLiteral("Mô hình"), 6, {}));
+        const auto first = settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, {}));
         QCOMPARE(first.errorAs<InstallError>() ? first.errorAs<InstallError>()->message() : QString(),
                  QStringLiteral("Tải Mô hình lỗi (HTTP 503)"));
         QCOMPARE(statusOf(file), QStringLiteral("target gone, .tmp kept, side file kept"));
@@ -245,9 +249,7 @@ private slots:
 
         firstRun = false;
         m_site.clearRequests();
-        QVERIFY(settle(FileDownloader(2s, 2s, testRules())
-                           .download(url(path), file, QStringLiteral("Mô hình"), 6, {}))
-                    .ok());
+        QVERIFY(settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, {})).ok());
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(changed ? second : m_file));
         QCOMPARE(statusOf(file), QStringLiteral("target there, .tmp gone, side file gone"));
         const QList<RecordedRequest> requests = requestsFor(path);
@@ -287,9 +289,7 @@ private slots:
         QVERIFY(kept && kept->done && kept->done->covered() < m_file.size());
 
         m_site.clearRequests();
-        QVERIFY(settle(FileDownloader(2s, 2s, testRules())
-                           .download(url(path), file, QStringLiteral("Mô hình"), 6, {}))
-                    .ok());
+        QVERIFY(settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, {})).ok());
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
         const QList<RecordedRequest> requests = requestsFor(path);
         const std::vector<ByteRanges::Range> missing = kept->done->missing(m_file.size());
