@@ -150,6 +150,17 @@ void forgetResumePoint(const QString& temporaryPath) {
     QFile::remove(resumeFilePath(temporaryPath) + QStringLiteral(".new"));
 }
 
+void discardDownload(const QString& temporaryPath) {
+    QFile::remove(temporaryPath);
+    forgetResumePoint(temporaryPath);
+}
+
+QString diskRefusedText(const QString& label, const QString& reason) {
+    return QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
+                          "giải phóng chỗ trống rồi cài lại.")
+        .arg(label, reason);
+}
+
 QByteArray resumeValidator(const QByteArray& etag, const QByteArray& lastModified) {
     QByteArray tag = etag.trimmed();
     if (tag.startsWith('"') && tag.endsWith('"') && tag.size() >= 2)

@@ -50,6 +50,11 @@ std::optional<ResumePoint> readResumePoint(const QString& temporaryPath);
 // from any thread; a process ended at any moment leaves the old side file or the new one.
 bool writeResumePoint(const QString& temporaryPath, const ResumePoint& point);
 void forgetResumePoint(const QString& temporaryPath);
+// A ".tmp" that can never become the file: gone, with what would resume it.
+void discardDownload(const QString& temporaryPath);
+// The failure of a download the disk would not take (`reason`, the file system's words); what
+// arrived stays for the next run.
+QString diskRefusedText(const QString& label, const QString& reason);
 
 // A strong ETag (never a weak "W/" one: it does not promise the same bytes), else Last-Modified,
 // else nothing.

@@ -94,12 +94,6 @@ void moveIntoPlace(const QString& from, const QString& target) {
         fail(QStringLiteral("Không đổi tên được %1: %2").arg(from, QString::fromStdString(error.message())));
 }
 
-// A temporary file that can never become the file: gone, with what would resume it.
-void discard(const QString& temporaryPath) {
-    QFile::remove(temporaryPath);
-    forgetResumePoint(temporaryPath);
-}
-
 // An answer on its way whose body is the file, or the rest of it.
 struct OpenedBody {
     std::unique_ptr<QNetworkReply> reply;
@@ -367,13 +361,11 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
     const QString writeError = co_await writer.finish();
 
     if (!writeError.isEmpty())
-        throw InstallError(QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
-                                          "giải phóng chỗ trống rồi cài lại.")
-                               .arg(label, writeError));
+        throw InstallError(diskRefusedText(label, writeError));
     if (stalled)
         throw InstallError(QStringLiteral("Timeout kết nối — kiểm tra mạng"));
     if (damaged) {
-        discard(temporaryPath);
+        discardDownload(temporaryPath);
         throw InstallError(QStringLiteral("Tải %1 lỗi: dữ liệu nén bị hỏng — hãy cài lại").arg(label));
     }
     if (reply->error() != QNetworkReply::NoError)
@@ -386,7 +378,7 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
     // file whose two halves do not add up is dropped, and the next run starts from zero).
     if (knownTotal >= 0 && QFileInfo(temporaryPath).size() != knownTotal) {
         const qint64 size = QFileInfo(temporaryPath).size();
-        discard(temporaryPath);
+        discardDownload(temporaryPath);
         throw InstallError(QStringLiteral("Tải %1 lỗi: nhận được %2 byte thay vì %3 — hãy cài lại")
                                .arg(label, QString::number(size), QString::number(knownTotal)));
     }
@@ -449,7 +441,7 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         qCInfo(lcEngine, "%s: no SHA-256 declared or pinned: accepted unchecked", qUtf8Printable(label));
     } else if (actual != expected) {
         // Nothing of it can be trusted, the kept part included: the next attempt starts from zero.
-        discard(temporaryPath);
+        discardDownload(temporaryPath);
         throw InstallError(QStringLiteral("Tệp %1 tải về bị hỏng (mã SHA-256 không khớp) nên đã bị xoá — "
                                           "lần cài sau sẽ tải lại từ đầu.")
                                .arg(label));

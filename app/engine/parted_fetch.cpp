@@ -292,10 +292,7 @@ private:
         }
         while (slot.next < slot.end && !m_writer.full()) {
             if (!m_writer.error().isEmpty()) {
-                fatal(std::make_exception_ptr(InstallError(
-                          QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
-                                         "giải phóng chỗ trống rồi cài lại.")
-                              .arg(m_file.label, m_writer.error()))),
+                fatal(std::make_exception_ptr(InstallError(diskRefusedText(m_file.label, m_writer.error()))),
                       false);
                 return;
             }
@@ -507,20 +504,16 @@ QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis h
     }
     const QString writeError = co_await writer.finish();
     if (discard) {
-        QFile::remove(temporaryPath);
-        forgetResumePoint(temporaryPath);
+        discardDownload(temporaryPath);
     }
     if (failure)
         std::rethrow_exception(failure);
     if (!writeError.isEmpty())
-        throw InstallError(QStringLiteral("Không ghi được %1 vào ổ đĩa (%2) — phần đã tải vẫn được giữ; "
-                                          "giải phóng chỗ trống rồi cài lại.")
-                               .arg(file.label, writeError));
+        throw InstallError(diskRefusedText(file.label, writeError));
     const ByteRanges written = writer.written();
     if (!written.missing(file.total).empty() || QFileInfo(temporaryPath).size() != file.total) {
         const qint64 size = QFileInfo(temporaryPath).size();
-        QFile::remove(temporaryPath);
-        forgetResumePoint(temporaryPath);
+        discardDownload(temporaryPath);
         throw InstallError(QStringLiteral("Tải %1 lỗi: nhận được %2 byte thay vì %3 — hãy cài lại")
                                .arg(file.label, QString::number(size), QString::number(file.total)));
     }
