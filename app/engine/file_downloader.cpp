@@ -3,6 +3,7 @@
 #include "core/body_length.h"
 #include "core/content_decoder.h"
 #include "core/logging.h"
+#include "core/own_thread.h"
 #include "engine/background_writer.h"
 #include "engine/download_progress.h"
 #include "engine/download_resume.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -398,13 +400,61 @@ FileDownloader::FileDownloader(Millis headerLimit, Millis stallLimit, RangeRules
     , m_stallLimit(stallLimit)
     , m_ranges(ranges) {}
 
-QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                                       ProgressCallback progress, TransferCallback transfer,
-                                       QByteArray pinnedSha256) const {
-    if (isAlreadyDownloaded(targetPath, expectedMb)) {
-        reportProgress(progress, label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));
-        co_return;
-    }
+namespace {
+
+// Progress reports, handed to the caller's thread in order.
+ProgressCallback progressAt(QObject* home, const ProgressCallback& progress) {
+    if (!progress)
+        return {};
+    return [home, progress](const QString& title, std::optional<double> fraction, const QString& message) {
+        postHome(home, [progress, title, fraction, message] { progress(title, fraction, message); });
+    };
+}
+
+// The newest count, handed to the caller's thread when it has taken the one before: a chunk's
+// count is no event of its own there.
+TransferCallback transferAt(QObject* home, const TransferCallback& transfer) {
+    if (!transfer)
+        return {};
+    struct Latest {
+        std::mutex mutex;
+        QString label;
+        qint64 received = 0;
+        qint64 total = 0;
+        bool posted = false;
+    };
+    auto latest = std::make_shared<Latest>();
+    return [home, transfer, latest](const QString& label, qint64 received, qint64 total) {
+        {
+            std::lock_guard lock(latest->mutex);
+            // Another file's first count is never folded into the last one's.
+            const bool sameFile = latest->label == label;
+            latest->label = label;
+            latest->received = received;
+            latest->total = total;
+            if (latest->posted && sameFile)
+                return;
+            latest->posted = true;
+        }
+        postHome(home, [transfer, latest] {
+            QString label;
+            qint64 received = 0;
+            qint64 total = 0;
+            {
+                std::lock_guard lock(latest->mutex);
+                label = latest->label;
+                received = latest->received;
+                total = latest->total;
+                latest->posted = false;
+            }
+            transfer(label, received, total);
+        });
+    };
+}
+
+QCoro::Task<> downloadHere(QUrl url, QString targetPath, QString label, qint64 expectedMb,
+                           ProgressCallback progress, TransferCallback transfer, QByteArray pinnedSha256,
+                           Millis headerLimit, Millis stallLimit, RangeRules ranges) {
     const QString temporaryPath = targetPath + QStringLiteral(".tmp");
     // A client of its own for every file: nothing is shared between downloads.
     QNetworkAccessManager network;
@@ -412,7 +462,7 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     QByteArray actual;
     // Parts where the server serves them; one stream when it turns out not to, from zero.
     for (bool partsAllowed = true;; partsAllowed = false) {
-        OpenedBody opened = co_await openBody(network, url, temporaryPath, label, expectedMb, m_headerLimit);
+        OpenedBody opened = co_await openBody(network, url, temporaryPath, label, expectedMb, headerLimit);
         // A digest pinned when the program was built outranks what a server declares.
         expected = pinnedSha256.isEmpty() ? opened.declaredSha256 : pinnedSha256.trimmed().toLower();
         const BackgroundWriter::Digest digest =
@@ -420,18 +470,18 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
         // Parts over several connections where the server serves ranges of the same file and there
         // is enough left to gain; a file an earlier run fetched in parts goes on in parts.
         const bool inParts = partsAllowed && opened.rangesServed && !opened.validator.isEmpty() &&
-                             (opened.parted || (m_ranges.connections > 1 &&
-                                                opened.total - opened.offset >= m_ranges.minimumBytes));
+                             (opened.parted || (ranges.connections > 1 &&
+                                                opened.total - opened.offset >= ranges.minimumBytes));
         if (!inParts) {
             actual =
-                co_await streamBody(opened, temporaryPath, label, m_stallLimit, digest, progress, transfer);
+                co_await streamBody(opened, temporaryPath, label, stallLimit, digest, progress, transfer);
             break;
         }
         PartedFile file{opened.address,          opened.validator, opened.total,  opened.done,
                         std::move(opened.reply), opened.offset,    temporaryPath, label};
         try {
-            actual = co_await fetchInParts(std::move(file), m_ranges, m_headerLimit, m_stallLimit, digest,
-                                           progress, transfer);
+            actual = co_await fetchInParts(std::move(file), ranges, headerLimit, stallLimit, digest, progress,
+                                           transfer);
             break;
         } catch (const RangesRefused&) {
             qCInfo(lcEngine, "%s: ranges answered with the whole file: one stream", qUtf8Printable(label));
@@ -449,6 +499,28 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString lab
     moveIntoPlace(temporaryPath, targetPath);
     forgetResumePoint(temporaryPath);
     reportProgress(progress, label, 1.0, label + QStringLiteral(" xong"));
+}
+
+} // namespace
+
+QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
+                                       ProgressCallback progress, TransferCallback transfer,
+                                       QByteArray pinnedSha256) const {
+    if (isAlreadyDownloaded(targetPath, expectedMb)) {
+        reportProgress(progress, label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));
+        co_return;
+    }
+    // On a thread of its own: at a gigabyte a second every byte would otherwise pass the window's
+    // thread, which then stops for milliseconds at a time copying, freeing and being preempted.
+    const Millis headerLimit = m_headerLimit;
+    const Millis stallLimit = m_stallLimit;
+    const RangeRules ranges = m_ranges;
+    // Named before the wait: GCC 12 mishandles a temporary inside a co_await.
+    std::function<QCoro::Task<>(QObject*)> work = [=](QObject* home) {
+        return downloadHere(url, targetPath, label, expectedMb, progressAt(home, progress),
+                            transferAt(home, transfer), pinnedSha256, headerLimit, stallLimit, ranges);
+    };
+    co_await runOnOwnThread(std::move(work));
 }
 
 } // namespace quilvo

@@ -136,6 +136,10 @@ private:
             m_warmingUp = false;
             return;
         }
+        if (m_active == 1 && rate >= double(m_rules.fastStream)) {
+            m_ramp.stop(); // the line gives one stream all it has: a second would only share it
+            return;
+        }
         if (m_lastRate > 0 && rate < m_lastRate * 1.25) {
             m_active = m_lastActive; // the step gained nothing: its connections end with their parts
             m_ramp.stop();

@@ -25,6 +25,9 @@ struct RangeRules {
     // while each step brings at least a quarter more than the one before; a step that does not is
     // taken back. Zero: all at once.
     Millis rampWindow{100};
+    // One stream that brings this much is not held back by the path (no CDN limits a connection
+    // to more, and few lines carry more): no connection is added to it. Bytes per second.
+    qint64 fastStream = 250'000'000;
 };
 
 // A file fetched in parts: what is asked for and where it goes.

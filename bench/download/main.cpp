@@ -8,9 +8,10 @@
 // Makes a file of N MB (default 1000) and serves it from a child process on 127.0.0.1, declaring
 // its SHA-256 as a model hub does. First across a "long line": every connection limited to X MB/s
 // (default 20), all of them to Y MB/s (default 200), Z ms (default 40) added to every answer; the
-// downloader, curl and aria2c -x8 -s8 each --rounds times (default 3; the best run counts). Then on
-// the plain loopback, the downloader as it is against itself limited to one stream. Then a download
-// killed at half (a child process) and run again. Every file is compared with the source byte for
+// downloader, curl and aria2c -x8 -s8 each --rounds times (default 3; the best run counts), a round of
+// each in turn. Then on the plain loopback, the downloader as it is against itself limited to one
+// stream (three times the rounds: a run takes a second there, and this machine's noise is larger). Then a
+// download killed at half (a child process) and run again. Every file is compared with the source byte for
 // byte. The last line gives the throughputs as ratios, the largest memory growth and the longest
 // main-thread stop over all of the downloader's runs, the progress reports, the bytes that crossed
 // the wire for the killed and resumed download against the file's size, and the longest time from
@@ -40,6 +41,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 using namespace quilvo;
 
@@ -98,7 +100,8 @@ struct Run {
     double memoryGrowthMb = 0;
     int reports = 0;
     double longestBlockMs = 0;
-    double verifySeconds = 0; // from the last byte to the file in place
+    double longestBlockBusyMs = 0; // of it, the time the thread ran
+    double verifySeconds = 0;      // from the last byte to the file in place
     QString failure;
 };
 
@@ -141,6 +144,7 @@ Run measureDownloader(const QUrl& url, const QString& target, RangeRules rules =
     run.verifySeconds = lastByte >= 0 ? run.seconds - lastByte : 0;
     heartbeat.stop();
     run.longestBlockMs = heartbeat.longestStopMs();
+    run.longestBlockBusyMs = heartbeat.longestGapBusyMs();
     run.memoryGrowthMb = std::max(peak, residentMb()) - baseline;
     return run;
 }
@@ -183,11 +187,15 @@ qint64 sentSinceLastAsked(QProcess& server) {
 // Everything ours did, for the last line.
 struct Totals {
     double worstBlockMs = 0;
+    double worstBlockBusyMs = 0;
     double mostMemoryMb = 0;
     int mostReports = 0;
     double worstVerifyShare = 0; // last byte to file in place ÷ the download's time
     void add(const Run& run) {
-        worstBlockMs = std::max(worstBlockMs, run.longestBlockMs);
+        if (run.longestBlockMs > worstBlockMs) {
+            worstBlockMs = run.longestBlockMs;
+            worstBlockBusyMs = run.longestBlockBusyMs;
+        }
         mostMemoryMb = std::max(mostMemoryMb, run.memoryGrowthMb);
         mostReports = std::max(mostReports, run.reports);
         if (run.failure.isEmpty() && run.seconds > run.verifySeconds)
@@ -208,22 +216,29 @@ struct Client {
     std::function<std::optional<double>(const QString& target, QString* failure)> run;
 };
 
-std::optional<double> best(const Client& client, int rounds, const QString& source, const QString& target,
-                           QString* failure) {
-    std::optional<double> fastest;
+// Each client's best time, the rounds taken in turn (one round of each, then the next), so that
+// what the machine does meanwhile weighs on all of them alike; nothing (with `failure` set) when a
+// run failed or its file is not the source's.
+std::optional<std::vector<double>> bestOfEach(const std::vector<Client>& clients, int rounds,
+                                              const QString& source, const QString& target,
+                                              QString* failure) {
+    std::vector<double> fastest(clients.size(), 0);
     for (int round = 0; round < rounds; ++round) {
-        QFile::remove(target);
-        ::sync(); // each from a disk with nothing left to write back
-        const std::optional<double> seconds = client.run(target, failure);
-        if (!seconds)
-            return std::nullopt;
-        if (!sameBytes(source, target)) {
-            *failure = client.name + QStringLiteral(": the downloaded file differs from the source");
-            return std::nullopt;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            const Client& client = clients[i];
+            QFile::remove(target);
+            ::sync(); // each from a disk with nothing left to write back
+            const std::optional<double> seconds = client.run(target, failure);
+            if (!seconds)
+                return std::nullopt;
+            if (!sameBytes(source, target)) {
+                *failure = client.name + QStringLiteral(": the downloaded file differs from the source");
+                return std::nullopt;
+            }
+            fastest[i] = round == 0 ? *seconds : std::min(fastest[i], *seconds);
+            std::printf("  %s: %.2f s\n", qPrintable(client.name), *seconds);
+            std::fflush(stdout);
         }
-        fastest = std::min(fastest.value_or(*seconds), *seconds);
-        std::printf("  %s: %.2f s\n", qPrintable(client.name), *seconds);
-        std::fflush(stdout);
     }
     QFile::remove(target);
     return fastest;
@@ -401,17 +416,19 @@ int main(int argc, char** argv) {
                 qPrintable(value("per-connection-mbps")), qPrintable(value("line-mbps")),
                 qPrintable(value("rtt-ms")));
     std::fflush(stdout);
-    // A client's best time, or the reason it has none (the servers end with their QProcess).
-    const auto bestOf = [&](const Client& client) {
-        const std::optional<double> seconds = best(client, rounds, source, target, &failure);
+    // The clients' best times, or the reason there are none (the servers end with their QProcess).
+    const auto bestOf = [&](const std::vector<Client>& clients, int times) {
+        const std::optional<std::vector<double>> seconds =
+            bestOfEach(clients, times, source, target, &failure);
         if (!seconds)
             throw std::runtime_error(failure.toStdString());
         return *seconds;
     };
     try {
-        const double farOurs = bestOf(ours(far, totals));
-        const double farCurl = bestOf(curl(far));
-        const double farAria = bestOf(aria2c(far));
+        const std::vector<double> farTimes = bestOf({ours(far, totals), curl(far), aria2c(far)}, rounds);
+        const double farOurs = farTimes[0];
+        const double farCurl = farTimes[1];
+        const double farAria = farTimes[2];
         const std::optional<double> overWire =
             killedAtHalf(longLine, far, source, target, bytes, totals, &failure);
         longLine.kill();
@@ -427,9 +444,13 @@ int main(int argc, char** argv) {
         std::printf("loopback\n");
         RangeRules oneStream;
         oneStream.connections = 1;
-        const double nearOurs = bestOf(ours(near, totals));
-        const double nearOne = bestOf(ours(near, totals, oneStream, QStringLiteral("ours, one stream")));
-        const double nearCurl = bestOf(curl(near));
+        const std::vector<double> nearTimes =
+            bestOf({ours(near, totals), ours(near, totals, oneStream, QStringLiteral("ours, one stream")),
+                    curl(near)},
+                   3 * rounds);
+        const double nearOurs = nearTimes[0];
+        const double nearOne = nearTimes[1];
+        const double nearCurl = nearTimes[2];
         loopback.kill();
         loopback.waitForFinished();
 
@@ -440,10 +461,12 @@ int main(int argc, char** argv) {
             speed(farOurs), speed(farCurl), speed(farAria), speed(nearOurs), speed(nearOne), speed(nearCurl));
         std::printf(
             "long line %.2f x aria2c, %.2f x curl; loopback %.2f x one stream; memory growth %.1f MiB, "
-            "progress reports %d, longest main-thread stop %.1f ms, bytes over the wire killed at half "
+            "progress reports %d, longest main-thread stop %.1f ms (running %.1f ms of it), bytes over the "
+            "wire "
+            "killed at half "
             "%.4f x the file, last byte to file in place %.1f %% of the download\n",
             farAria / farOurs, farCurl / farOurs, nearOne / nearOurs, totals.mostMemoryMb, totals.mostReports,
-            totals.worstBlockMs, *overWire, totals.worstVerifyShare * 100);
+            totals.worstBlockMs, totals.worstBlockBusyMs, *overWire, totals.worstVerifyShare * 100);
     } catch (const std::exception& error) {
         return giveUp(QString::fromStdString(error.what()));
     }

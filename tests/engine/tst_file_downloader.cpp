@@ -129,6 +129,7 @@ private slots:
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
         QCOMPARE(recorder.reports.last().message, QStringLiteral("Tệp xong"));
         QCOMPARE(recorder.reports.last().fraction, std::optional<double>(1.0));
+        QVERIFY(!recorder.offThread); // reports reach the caller's thread, never the download's
 
         const QList<Report> lines = recorder.reports.mid(0, recorder.reports.size() - 1);
         QVERIFY2(!lines.isEmpty(), qPrintable(recorder.messages().join(" / ")));

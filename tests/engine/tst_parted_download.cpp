@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 
 using namespace quilvo;
@@ -167,8 +168,8 @@ private slots:
         });
         const QString file = target(QString::fromLatin1(path.mid(1)));
         ProgressRecorder recorder;
-        const auto outcome =
-            settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, recorder.callback()));
+        const auto outcome = settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6,
+                                                          recorder.callback(), recorder.transferCallback()));
         QCOMPARE(outcome.errorAs<InstallError>() ? outcome.errorAs<InstallError>()->message() : QString(),
                  failure);
         QCOMPARE(statusOf(file), afterwards);
@@ -213,10 +214,51 @@ private slots:
             last = pct;
         }
         QCOMPARE(last, 100);
+        // Reports and counts come on the caller's thread; the counts rise to the whole file.
+        QVERIFY(!recorder.offThread);
+        QVERIFY(!recorder.transferred.isEmpty());
+        QVERIFY(std::is_sorted(recorder.transferred.begin(), recorder.transferred.end()));
+        QCOMPARE(recorder.transferred.last(), qint64(m_file.size()));
     }
 
     // A run that ends before the file is whole keeps its parts; the next run asks for the rest of
     // the same file, or starts from zero when the site's validator says it changed.
+    // Connections are added while each step gains: every connection here is held to the same
+    // pace, so a second one doubles what comes, unless one stream already counts as fast.
+    void addsConnectionsOnlyWhereTheyGain_data() {
+        QTest::addColumn<qint64>("fastStream");
+        QTest::addColumn<bool>("several");
+        QTest::newRow("each connection held back: more are added") << qint64(1'000'000'000) << true;
+        QTest::newRow("one stream counted fast: it stays alone") << qint64(100'000) << false;
+    }
+
+    void addsConnectionsOnlyWhereTheyGain() {
+        QFETCH(qint64, fastStream);
+        QFETCH(bool, several);
+        const QByteArray path = "/paced-" + QByteArray::number(several) + ".bin";
+        m_site.on("GET", path, [&](const RecordedRequest& request) {
+            FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
+            response.bytesPerSecond = 8'000'000; // about 0.8 s for the file over one stream
+            return response;
+        });
+        RangeRules rules = testRules();
+        rules.rampWindow = 40ms;
+        rules.fastStream = fastStream;
+        const QString file = target(QString::fromLatin1(path.mid(1)));
+        const auto outcome = settle(
+            FileDownloader(10s, 10s, rules).download(url(path), file, QStringLiteral("Mô hình"), 6, {}));
+        QVERIFY2(outcome.ok(), outcome.errorWhat().c_str());
+        QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
+        const QList<RecordedRequest> requests = requestsFor(path);
+        QSet<int> connections;
+        for (const RecordedRequest& request : requests)
+            connections << request.connection;
+        if (several)
+            QVERIFY2(connections.size() >= 2, qPrintable(QString::number(connections.size())));
+        else
+            QCOMPARE(requests.size(), 1); // the first answer streamed the whole file
+    }
+
     void aLaterRunAsksOnlyForWhatIsMissing_data() {
         QTest::addColumn<bool>("changed");
         QTest::newRow("same file: the rest") << false;

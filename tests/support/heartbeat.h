@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <time.h>
 
 namespace quilvo::test {
 
@@ -18,8 +19,15 @@ public:
         , m_onBeat(std::move(onBeat)) {
         m_clock.start();
         m_timer.setTimerType(Qt::PreciseTimer);
+        m_cpuAtBeat = threadCpuNs();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed());
+            const qint64 gap = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
+            if (gap > m_longestNs) {
+                m_longestNs = gap;
+                m_longestBusyNs = cpu - m_cpuAtBeat;
+            }
+            m_cpuAtBeat = cpu;
             m_clock.restart();
             if (m_onBeat)
                 m_onBeat();
@@ -30,6 +38,9 @@ public:
     qint64 longestGapMs() const { return std::max(m_longestNs, m_clock.nsecsElapsed()) / 1'000'000; }
     // The longest gap less the beat's own period: time the thread was busy.
     double longestStopMs() const { return std::max(m_longestNs, m_clock.nsecsElapsed()) / 1e6 - m_periodMs; }
+    // Of the longest gap, the time the thread ran: the rest it waited for a processor (on a
+    // loaded machine, the scheduler's doing rather than the thread's).
+    double longestGapBusyMs() const { return m_longestBusyNs / 1e6; }
     void stop() { m_timer.stop(); }
 
 private:
@@ -38,6 +49,14 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_longestNs = 0;
+    qint64 m_longestBusyNs = 0;
+    qint64 m_cpuAtBeat = 0;
+
+    static qint64 threadCpuNs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
 };
 
 } // namespace quilvo::test

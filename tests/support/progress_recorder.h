@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QThread>
 #include <optional>
 
 namespace quilvo::test {
@@ -20,10 +21,22 @@ struct Report {
 // Records every progress report, in order.
 struct ProgressRecorder {
     QList<Report> reports;
+    QList<qint64> transferred; // the byte counts, as handed over
+    // A report or count that arrived on another thread than the recorder's: a screen would have
+    // been touched from there.
+    bool offThread = false;
+    QThread* home = QThread::currentThread();
 
     ProgressCallback callback() {
         return [this](const QString& title, std::optional<double> fraction, const QString& message) {
+            offThread = offThread || QThread::currentThread() != home;
             reports.append({title, fraction, message});
+        };
+    }
+    TransferCallback transferCallback() {
+        return [this](const QString&, qint64 received, qint64) {
+            offThread = offThread || QThread::currentThread() != home;
+            transferred.append(received);
         };
     }
     QStringList messages() const {
