@@ -216,15 +216,17 @@ struct Client {
     std::function<std::optional<double>(const QString& target, QString* failure)> run;
 };
 
-// Each client's best time, the rounds taken in turn (one round of each, then the next), so that
-// what the machine does meanwhile weighs on all of them alike; nothing (with `failure` set) when a
-// run failed or its file is not the source's.
+// Each client's best time, the rounds taken in turn (one round of each, then the next, each round
+// starting with the next client), so that what the machine does meanwhile weighs on all alike; nothing (with
+// `failure` set) when a run failed or its file is not the source's.
 std::optional<std::vector<double>> bestOfEach(const std::vector<Client>& clients, int rounds,
                                               const QString& source, const QString& target,
                                               QString* failure) {
     std::vector<double> fastest(clients.size(), 0);
     for (int round = 0; round < rounds; ++round) {
-        for (size_t i = 0; i < clients.size(); ++i) {
+        for (size_t turn = 0; turn < clients.size(); ++turn) {
+            // Each round starts with another client: none always runs right after the same one.
+            const size_t i = (turn + size_t(round)) % clients.size();
             const Client& client = clients[i];
             QFile::remove(target);
             ::sync(); // each from a disk with nothing left to write back
