@@ -6,6 +6,7 @@ class Clipboard;
 class FeedbackSignal;
 class SaveFileDialog;
 class UrlLauncher;
+class VideoFrames;
 class VideoPlayerFactory;
 
 // The host's implementations of the platform facilities. The host owns them for the life of
@@ -16,6 +17,7 @@ struct PlatformServices {
     UrlLauncher* urlLauncher = nullptr;
     Clipboard* clipboard = nullptr;
     VideoPlayerFactory* videoPlayers = nullptr;
+    VideoFrames* videoFrames = nullptr;
 };
 
 } // namespace quilvo

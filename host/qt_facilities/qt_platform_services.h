@@ -18,8 +18,8 @@ public:
         , m_videoPlayers(videoPlayerPlugin) {}
 
     PlatformServices services() {
-        return PlatformServices{&m_feedback, &m_saveFileDialog, &m_urlLauncher, &m_clipboard,
-                                &m_videoPlayers};
+        return PlatformServices{&m_feedback,  &m_saveFileDialog, &m_urlLauncher,
+                                &m_clipboard, &m_videoPlayers,   &m_videoPlayers};
     }
 
 private:

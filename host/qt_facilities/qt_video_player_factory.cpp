@@ -46,6 +46,8 @@ private:
 QtVideoPlayerFactory::QtVideoPlayerFactory(const QString& pluginPath)
     : m_library(pluginPath) {}
 
+QtVideoPlayerFactory::~QtVideoPlayerFactory() = default;
+
 std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
                                                           const RequestHeaders& headers) {
     // The first call loads the library; later ones find it loaded.
@@ -53,6 +55,20 @@ std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
     if (!make)
         return std::make_unique<UnavailableVideoPlayer>(m_library.errorString());
     return std::unique_ptr<VideoPlayer>(make(address, headers));
+}
+
+QCoro::Task<QImage> QtVideoPlayerFactory::firstFrame(QByteArray start) {
+    if (!m_frames) {
+        const auto make = reinterpret_cast<CreateVideoFramesFunction>(m_library.resolve(createVideoFramesSymbol));
+        if (!make)
+            throw std::runtime_error(
+                QStringLiteral("không tải được trình phát video: %1").arg(m_library.errorString()).toStdString());
+        m_frames.reset(make());
+    }
+    // Named before the wait: GCC 12 mishandles a temporary inside a co_await.
+    QCoro::Task<QImage> frame = m_frames->firstFrame(std::move(start));
+    QImage image = co_await std::move(frame);
+    co_return image;
 }
 
 } // namespace quilvo

@@ -3,6 +3,7 @@
 // The video player plug-in: the Qt Multimedia player in a library of its own, loaded on first use,
 // so that no sound or codec library is loaded before a video is played.
 
+#include "platform/video_frames.h"
 #include "platform/video_player.h"
 
 #include <QtGlobal>
@@ -20,3 +21,9 @@ inline constexpr const char* createVideoPlayerSymbol = "quilvo_create_video_play
 
 QUILVO_PLUGIN_ENTRY quilvo::VideoPlayer* quilvo_create_video_player(const QUrl& address,
                                                                     const quilvo::RequestHeaders& headers);
+
+// Makes the poster maker; the caller owns it.
+using CreateVideoFramesFunction = quilvo::VideoFrames* (*)();
+inline constexpr const char* createVideoFramesSymbol = "quilvo_create_video_frames";
+
+QUILVO_PLUGIN_ENTRY quilvo::VideoFrames* quilvo_create_video_frames();

@@ -248,6 +248,30 @@ private slots:
         QVERIFY2(!failureText(outcome).isEmpty(), "the failure says why");
     }
 
+    // A poster from a video's first bytes, through the plug-in as the program loads it; bytes
+    // that are no video fail with a reason.
+    void postersComeFromAVideosFirstBytes() {
+        QFile clip(QStringLiteral(QUILVO_DEMO_VIDEO));
+        QVERIFY2(clip.open(QIODevice::ReadOnly), qPrintable(clip.fileName()));
+        const QByteArray video = clip.readAll();
+        QtVideoPlayerFactory factory(QStringLiteral(QUILVO_VIDEO_PLAYER_PLUGIN));
+        // The first 60 % of the file: what a range from the start brings of a longer video.
+        const auto poster = settle(factory.firstFrame(video.left(video.size() * 6 / 10)));
+        QVERIFY2(poster.ok(), poster.errorWhat().c_str());
+        QCOMPARE(poster.value->size(), QSize(360, 640));
+        // The ball is white on black: the picture is not blank.
+        int bright = 0;
+        const QImage picture = poster.value->convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4)
+                bright += qGray(picture.pixel(x, y)) > 128;
+        QVERIFY2(bright > 0, "a blank picture");
+
+        const auto refused = settle(factory.firstFrame(QByteArray(200'000, 'x')));
+        QVERIFY(!refused.ok());
+        QVERIFY2(!refused.errorWhat().empty(), "the failure says why");
+    }
+
     void videoPlayerPlaysFromTheService() {
         // The demo service's video, made by the build: eight seconds of a white ball moving on
         // black, H.264 as the service's videos are.

@@ -1,0 +1,88 @@
+#include "video_player/qt_video_frames.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QMediaPlayer>
+#include <QPromise>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <memory>
+#include <stdexcept>
+
+namespace quilvo {
+
+namespace {
+
+// A player that never shows a picture in time is given up.
+constexpr int frameLimitMs = 10'000;
+
+struct FrameWait {
+    QPromise<void> promise;
+    QImage image;
+    QString failure;
+    bool settled = false;
+
+    void settle() {
+        if (settled)
+            return;
+        settled = true;
+        promise.finish();
+    }
+};
+
+} // namespace
+
+QCoro::Task<QImage> QtVideoFrames::firstFrame(QByteArray start) {
+    auto wait = std::make_shared<FrameWait>();
+    wait->promise.start();
+    QFuture<void> settled = wait->promise.future();
+    // The player decodes on its own threads; only the finished picture comes here.
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(start);
+    buffer->open(QIODevice::ReadOnly);
+    auto player = std::make_unique<QMediaPlayer>();
+    auto sink = std::make_unique<QVideoSink>();
+    player->setVideoSink(sink.get());
+    QObject::connect(sink.get(), &QVideoSink::videoFrameChanged, sink.get(), [wait](const QVideoFrame& frame) {
+        if (wait->settled || !frame.isValid())
+            return;
+        wait->image = frame.toImage();
+        if (!wait->image.isNull())
+            wait->settle();
+    });
+    QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(),
+                     [wait](QMediaPlayer::Error error, const QString& text) {
+                         if (error == QMediaPlayer::NoError || wait->settled)
+                             return;
+                         wait->failure = text;
+                         wait->settle();
+                     });
+    QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, player.get(),
+                     [wait](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::EndOfMedia) {
+                             if (wait->failure.isEmpty())
+                                 wait->failure = QStringLiteral("không có khung hình nào");
+                             wait->settle();
+                         }
+                     });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &limit, [wait] {
+        wait->failure = QStringLiteral("quá thời gian giải mã");
+        wait->settle();
+    });
+    limit.start(frameLimitMs);
+    player->setSourceDevice(buffer.get(), QUrl(QStringLiteral("poster.mp4")));
+    player->play();
+    co_await settled;
+    limit.stop();
+    player->stop();
+    player->setVideoSink(nullptr);
+    player->setSourceDevice(nullptr);
+    if (wait->image.isNull())
+        throw std::runtime_error(wait->failure.toStdString());
+    co_return wait->image;
+}
+
+} // namespace quilvo
