@@ -25,6 +25,8 @@ struct Timings {
     Millis signInRetry{2'000};
     Millis greeting{350};
     Millis messageBar{4'000};
+    Millis previewPause{600};    // typing stopped this long: the address is fetched for a preview
+    Millis previewLimit{15'000}; // a preview's whole fetch
 };
 
 } // namespace quilvo

@@ -37,7 +37,7 @@ bool isFetchableAddress(const QString& text) {
 QCoro::Task<OutsideStart> fetchOutsideStart(OutsideRequest request) {
     OutsideStart start;
     if (!isFetchableAddress(request.address.toString())) {
-        start.failure = QStringLiteral("Địa chỉ không hợp lệ");
+        start.failure = QStringLiteral("địa chỉ không hợp lệ");
         co_return start;
     }
     // A client of its own, never the service's: no connection, cookie or credential is shared.
@@ -45,8 +45,14 @@ QCoro::Task<OutsideStart> fetchOutsideStart(OutsideRequest request) {
     manager->setCookieJar(nullptr);
     const auto dispose = qScopeGuard([manager] { manager->deleteLater(); });
     const QDeadlineTimer deadline(request.timeLimit);
+    // Given an owner that has gone (between redirects, say): nothing more is asked.
+    const bool abandonable = !request.abandonWith.isNull();
     QUrl address = request.address;
     for (int redirects = 0;; ++redirects) {
+        if (abandonable && !request.abandonWith) {
+            start.failure = QStringLiteral("đã bỏ");
+            co_return start;
+        }
         QNetworkRequest networkRequest(address);
         networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                     QNetworkRequest::ManualRedirectPolicy);
@@ -76,6 +82,12 @@ QCoro::Task<OutsideStart> fetchOutsideStart(OutsideRequest request) {
                 reply->abort();
             }
         });
+        bool abandoned = false;
+        if (request.abandonWith)
+            QObject::connect(request.abandonWith, &QObject::destroyed, reply, [reply, &abandoned] {
+                abandoned = true;
+                reply->abort();
+            });
         QTimer timeLimit;
         timeLimit.setSingleShot(true);
         bool timedOut = false;
@@ -93,25 +105,30 @@ QCoro::Task<OutsideStart> fetchOutsideStart(OutsideRequest request) {
         }
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (abandoned) {
+            start.failure = QStringLiteral("đã bỏ");
+            bytes.clear();
+            co_return start;
+        }
         if (timedOut) {
-            start.failure = QStringLiteral("Quá thời gian chờ");
+            start.failure = QStringLiteral("quá thời gian chờ");
             bytes.clear();
             co_return start;
         }
         if (!status.isValid()) {
-            start.failure = reply->errorString();
+            start.failure = QStringLiteral("không kết nối được");
             co_return start;
         }
         const QByteArray location = reply->rawHeader("Location");
         if (isRedirect(status.toInt()) && !location.isEmpty()) {
             const QUrl next = address.resolved(QUrl::fromEncoded(location));
             if (redirects + 1 > outsideRedirectLimit) {
-                start.failure = QStringLiteral("Quá %1 lần chuyển hướng").arg(outsideRedirectLimit);
+                start.failure = QStringLiteral("quá %1 lần chuyển hướng").arg(outsideRedirectLimit);
                 co_return start;
             }
             if (!next.isValid() || !isWebScheme(next) || next.host().isEmpty() ||
                 (address.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https"))) {
-                start.failure = QStringLiteral("Chuyển hướng tới địa chỉ không an toàn");
+                start.failure = QStringLiteral("chuyển hướng tới địa chỉ không an toàn");
                 co_return start;
             }
             address = next;

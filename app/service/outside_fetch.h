@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -26,6 +28,8 @@ struct OutsideRequest {
     qint64 limit = 0;       // bytes read at most; the exchange ends there
     bool fromStart = false; // ask for the first `limit` bytes only (a Range); a 200 is fine too
     Millis timeLimit{15'000};
+    // When this goes, so does the exchange: nobody waits for it any more.
+    QPointer<QObject> abandonWith;
 };
 
 constexpr int outsideRedirectLimit = 5;

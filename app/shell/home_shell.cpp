@@ -126,8 +126,11 @@ void HomeShell::resizeEvent(QResizeEvent* event) {
 
 QWidget* HomeShell::createPage(TabId tab) {
     switch (tab) {
-    case TabId::models:
-        return new ModelsTab(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
+    case TabId::models: {
+        auto* models = new ModelsTab(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
+        models->setVideoFrames(m_context.platform.videoFrames);
+        return models;
+    }
     case TabId::videos:
         return new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl, m_cookie,
                              this);

@@ -59,10 +59,12 @@ std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
 
 QCoro::Task<QImage> QtVideoPlayerFactory::firstFrame(QByteArray start) {
     if (!m_frames) {
-        const auto make = reinterpret_cast<CreateVideoFramesFunction>(m_library.resolve(createVideoFramesSymbol));
+        const auto make =
+            reinterpret_cast<CreateVideoFramesFunction>(m_library.resolve(createVideoFramesSymbol));
         if (!make)
-            throw std::runtime_error(
-                QStringLiteral("không tải được trình phát video: %1").arg(m_library.errorString()).toStdString());
+            throw std::runtime_error(QStringLiteral("không tải được trình phát video: %1")
+                                         .arg(m_library.errorString())
+                                         .toStdString());
         m_frames.reset(make());
     }
     // Named before the wait: GCC 12 mishandles a temporary inside a co_await.

@@ -44,13 +44,14 @@ QCoro::Task<QImage> QtVideoFrames::firstFrame(QByteArray start) {
     auto player = std::make_unique<QMediaPlayer>();
     auto sink = std::make_unique<QVideoSink>();
     player->setVideoSink(sink.get());
-    QObject::connect(sink.get(), &QVideoSink::videoFrameChanged, sink.get(), [wait](const QVideoFrame& frame) {
-        if (wait->settled || !frame.isValid())
-            return;
-        wait->image = frame.toImage();
-        if (!wait->image.isNull())
-            wait->settle();
-    });
+    QObject::connect(sink.get(), &QVideoSink::videoFrameChanged, sink.get(),
+                     [wait](const QVideoFrame& frame) {
+                         if (wait->settled || !frame.isValid())
+                             return;
+                         wait->image = frame.toImage();
+                         if (!wait->image.isNull())
+                             wait->settle();
+                     });
     QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(),
                      [wait](QMediaPlayer::Error error, const QString& text) {
                          if (error == QMediaPlayer::NoError || wait->settled)

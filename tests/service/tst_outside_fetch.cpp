@@ -9,6 +9,18 @@ using namespace quilvo;
 using namespace quilvo::test;
 using namespace std::chrono_literals;
 
+namespace {
+
+OutsideRequest ask(const QUrl& address, qint64 limit, bool fromStart) {
+    OutsideRequest request;
+    request.address = address;
+    request.limit = limit;
+    request.fromStart = fromStart;
+    return request;
+}
+
+} // namespace
+
 class TestOutsideFetch : public QObject {
     Q_OBJECT
     FakeService m_site;
@@ -77,7 +89,7 @@ private slots:
             return response;
         });
         const OutsideStart start =
-            settle(fetchOutsideStart({url(m_site, "/thing"), limit, fromStart})).value.value();
+            settle(fetchOutsideStart(ask(url(m_site, "/thing"), limit, fromStart))).value.value();
         QVERIFY(start.answered);
         QCOMPARE(start.status, serveRanges ? 206 : 200);
         QCOMPARE(start.contentType, QByteArray("image/png"));
@@ -93,9 +105,9 @@ private slots:
         QTest::addColumn<QByteArray>("last"); // where the last redirect points
         QTest::addColumn<QString>("failure");
         QTest::newRow("five, the last to another origin") << 5 << QByteArray("other") << QString();
-        QTest::newRow("six") << 6 << QByteArray("other") << QStringLiteral("Quá 5 lần chuyển hướng");
+        QTest::newRow("six") << 6 << QByteArray("other") << QStringLiteral("quá 5 lần chuyển hướng");
         QTest::newRow("to ftp") << 1 << QByteArray("ftp://127.0.0.1/x")
-                                << QStringLiteral("Chuyển hướng tới địa chỉ không an toàn");
+                                << QStringLiteral("chuyển hướng tới địa chỉ không an toàn");
     }
 
     void followsRedirectsWithoutCookies() {
@@ -116,7 +128,7 @@ private slots:
         m_other.on("GET", "/anh.png", picture);
 
         const OutsideStart start =
-            settle(fetchOutsideStart({url(m_site, "/hop0"), 1'000'000, false})).value.value();
+            settle(fetchOutsideStart(ask(url(m_site, "/hop0"), 1'000'000, false))).value.value();
         QCOMPARE(start.failure, failure);
         QCOMPARE(start.answered, failure.isEmpty());
         if (failure.isEmpty())
@@ -126,15 +138,32 @@ private slots:
             QVERIFY2(!request.hasHeader("Cookie"), request.target.constData());
     }
 
+    void anAbandonedFetchEndsAtOnce() {
+        FakeResponse silent;
+        silent.neverAnswer = true;
+        m_site.on("GET", "/silent.mp4", silent);
+        auto owner = std::make_unique<QObject>();
+        OutsideRequest request = ask(url(m_site, "/silent.mp4"), 1'000'000, true);
+        request.timeLimit = 30s;
+        request.abandonWith = owner.get();
+        QTimer::singleShot(100ms, [&owner] { owner.reset(); });
+        QElapsedTimer clock;
+        clock.start();
+        const OutsideStart start = settle(fetchOutsideStart(request)).value.value();
+        QVERIFY(!start.answered);
+        QCOMPARE(start.failure, QStringLiteral("đã bỏ"));
+        QVERIFY2(clock.elapsed() < 10'000, "waited for the time limit");
+    }
+
     void aSilentSiteEndsAtTheTimeLimit() {
         FakeResponse silent;
         silent.neverAnswer = true;
         m_site.on("GET", "/silent.png", silent);
-        OutsideRequest request{url(m_site, "/silent.png"), 1'000'000, false};
+        OutsideRequest request = ask(url(m_site, "/silent.png"), 1'000'000, false);
         request.timeLimit = 200ms;
         const OutsideStart start = settle(fetchOutsideStart(request)).value.value();
         QVERIFY(!start.answered);
-        QCOMPARE(start.failure, QStringLiteral("Quá thời gian chờ"));
+        QCOMPARE(start.failure, QStringLiteral("quá thời gian chờ"));
     }
 };
 

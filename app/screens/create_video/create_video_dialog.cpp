@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/logging.h"
+#include "screens/create_video/address_preview.h"
 #include "screens/create_video/create_video_form.h"
 #include "service/api_client.h"
 #include "ui/busy_button.h"
@@ -47,7 +48,7 @@ QComboBox* choiceField(const std::array<Choice, N>& choices, int current, QWidge
 } // namespace
 
 CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::optional<QString> cookie,
-                                     Timings timings, QWidget* parent)
+                                     Timings timings, VideoFrames* frames, QWidget* parent)
     : QDialog(parent)
     , m_model(std::move(model))
     , m_baseUrl(std::move(baseUrl))
@@ -77,11 +78,19 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::op
     m_photo->setPlaceholderText(QStringLiteral("https://.../anh.png"));
     m_photo->setAccessibleName(QStringLiteral("URL ảnh nhân vật"));
     column->addWidget(labelled(QStringLiteral("URL ảnh nhân vật"), m_photo, content));
+    // What the addresses point at, as the user types; never in the way of "Tạo video" (the service
+    // may reach addresses this machine cannot).
+    m_photoPreview = new AddressPreview(PreviewKind::picture, m_timings, frames, content);
+    connect(m_photo, &QLineEdit::textChanged, m_photoPreview, &AddressPreview::setAddress);
+    column->addWidget(m_photoPreview);
     m_video = new QLineEdit(content);
     m_video->setObjectName(QStringLiteral("videoUrl"));
     m_video->setPlaceholderText(QStringLiteral("https://.../mau.mp4"));
     m_video->setAccessibleName(QStringLiteral("URL video tham chiếu (video nhảy mẫu)"));
     column->addWidget(labelled(QStringLiteral("URL video tham chiếu (video nhảy mẫu)"), m_video, content));
+    m_videoPreview = new AddressPreview(PreviewKind::video, m_timings, frames, content);
+    connect(m_video, &QLineEdit::textChanged, m_videoPreview, &AddressPreview::setAddress);
+    column->addWidget(m_videoPreview);
 
     auto* choices = new QHBoxLayout;
     choices->setSpacing(10);

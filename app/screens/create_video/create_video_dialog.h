@@ -14,16 +14,20 @@ class QPushButton;
 
 namespace quilvo {
 
+class AddressPreview;
 class BusyButton;
+class VideoFrames;
 
-// "Tạo: <model>": the two addresses, the duration and the quality; "Tạo video" submits a job with
+// "Tạo: <model>": the two addresses (each with a preview of what it points at), the duration and
+// the quality; "Tạo video" submits a job with
 // createJob and closes with Accepted once it is created; "Bỏ" or Escape closes with Rejected at
 // any time. Failures stay in the dialog, in red, with everything entered kept.
 class CreateVideoDialog : public QDialog {
     Q_OBJECT
 public:
+    // `frames` makes the video address's poster; without it the address gets a line only.
     CreateVideoDialog(ModelRecord model, QString baseUrl, std::optional<QString> cookie, Timings timings,
-                      QWidget* parent = nullptr);
+                      VideoFrames* frames = nullptr, QWidget* parent = nullptr);
 
     bool busy() const { return m_busy; }
     QString error() const;
@@ -43,6 +47,8 @@ private:
     bool m_busy = false;
     QLineEdit* m_photo = nullptr;
     QLineEdit* m_video = nullptr;
+    AddressPreview* m_photoPreview = nullptr;
+    AddressPreview* m_videoPreview = nullptr;
     QComboBox* m_duration = nullptr;
     QComboBox* m_quality = nullptr;
     QLabel* m_error = nullptr;

@@ -75,7 +75,7 @@ void ModelsTab::openModel(const ModelRecord& model) {
         showMessage(this, QStringLiteral("Đăng nhập để tạo video"));
         return;
     }
-    auto* dialog = new CreateVideoDialog(model, baseUrl(), cookie(), timings(), this);
+    auto* dialog = new CreateVideoDialog(model, baseUrl(), cookie(), timings(), m_frames, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose); // its fields go with it
     connect(
         dialog, &QDialog::finished, this,

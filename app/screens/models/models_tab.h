@@ -8,6 +8,7 @@
 namespace quilvo {
 
 class CardGrid;
+class VideoFrames;
 
 // The "Mô hình" tab: the service's generation models as cards in a grid. It loads them when it
 // is created, reloads by itself after lost connections and on "Thử lại" or a pull past the top of
@@ -20,6 +21,9 @@ public:
 
     CardGrid* grid() const { return m_grid; }
 
+    // What makes the posters of the create dialog's video addresses; none: a line only.
+    void setVideoFrames(VideoFrames* frames) { m_frames = frames; }
+
     // Opens the create-video dialog for a model, or says that a sign-in is needed.
     void openModel(const ModelRecord& model);
 
@@ -29,6 +33,7 @@ protected:
 
 private:
     CardGrid* m_grid = nullptr;
+    VideoFrames* m_frames = nullptr;
 };
 
 } // namespace quilvo
