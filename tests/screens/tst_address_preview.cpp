@@ -1,0 +1,209 @@
+// The create dialog's previews of its two addresses, against a site of the user's own: what is
+// fetched and how (no cookie, a range for a video), what is shown, and what is never fetched.
+
+#include "async.h"
+#include "fake_service.h"
+#include "platform/video_frames.h"
+#include "screens/create_video/address_preview.h"
+#include "screens/create_video/create_video_dialog.h"
+#include "test_context.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtEndian>
+#include <QtTest>
+#include <stdexcept>
+
+using namespace quilvo;
+using namespace quilvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray pngBytes(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray box(const char* type, qint64 payload) {
+    QByteArray out(8, '\0');
+    qToBigEndian<quint32>(quint32(8 + payload), out.data());
+    out.replace(4, 4, type);
+    return out + QByteArray(payload, 'v');
+}
+
+// Makes a poster of whatever it is given, or fails when told to; remembers what it was given.
+class RecordingFrames : public VideoFrames {
+public:
+    QCoro::Task<QImage> firstFrame(QByteArray start) override {
+        given << start;
+        if (fail)
+            throw std::runtime_error("Could not determine type of stream");
+        QImage frame(360, 640, QImage::Format_RGB32);
+        frame.fill(Qt::white);
+        co_return frame;
+    }
+    QList<QByteArray> given;
+    bool fail = false;
+};
+
+} // namespace
+
+class TestAddressPreview : public QObject {
+    Q_OBJECT
+    FakeService m_service;
+    FakeService m_site; // the user's own addresses
+    RecordingFrames m_frames;
+    const QByteArray m_fastStart = box("ftyp", 24) + box("moov", 4000) + box("mdat", 6 * 1024 * 1024);
+
+    std::unique_ptr<CreateVideoDialog> openDialog() {
+        Timings timings = shortTimings();
+        timings.previewPause = 50ms;
+        timings.previewLimit = 2s;
+        ModelRecord model;
+        model.id = 7;
+        model.title = QStringLiteral("Nhảy");
+        auto dialog = std::make_unique<CreateVideoDialog>(model, m_service.baseUrl(),
+                                                          QStringLiteral("tok.en"), timings, &m_frames);
+        dialog->open();
+        return dialog;
+    }
+    QString at(const char* path) const { return m_site.baseUrl() + QLatin1String(path); }
+    static AddressPreview* preview(CreateVideoDialog& dialog, int which) {
+        return dialog.findChildren<AddressPreview*>().value(which);
+    }
+    static QLineEdit* field(CreateVideoDialog& dialog, const char* name) {
+        return dialog.findChild<QLineEdit*>(QLatin1String(name));
+    }
+
+private slots:
+    void init() {
+        m_site.clearRequests();
+        m_frames.given.clear();
+        m_frames.fail = false;
+    }
+
+    void initTestCase() {
+        m_site.on("GET", "/anh.png", FakeResponse::text(200, pngBytes({400, 300}), "image/png"));
+        m_site.on("GET", "/missing.png", FakeResponse::text(404, "không có"));
+        m_site.on("GET", "/page.html", FakeResponse::text(200, "<html>trang</html>", "text/html"));
+        m_site.on("GET", "/huge.png",
+                  FakeResponse::text(200, QByteArray(11 * 1024 * 1024, 'p'), "image/png"));
+        m_site.on("GET", "/mau.mp4", [this](const RecordedRequest& request) {
+            return FakeResponse::byteRange(m_fastStart, "\"m\"", request);
+        });
+        m_site.on(
+            "GET", "/cuoi.mp4",
+            FakeResponse::text(200, box("ftyp", 24) + box("mdat", 100'000) + box("moov", 400), "video/mp4"));
+        FakeResponse hop = FakeResponse::redirect("/anh.png");
+        hop.headers.append({QByteArray("Set-Cookie"), QByteArray("seen=1; Path=/")});
+        m_site.on("GET", "/hop.png", hop);
+    }
+
+    // What each address shows: a picture, or the line that says why there is none.
+    void showsWhatTheAddressPointsAt_data() {
+        QTest::addColumn<int>("which"); // 0: the photo field, 1: the video field
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("failPoster");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a picture") << 0 << "/anh.png" << false << true << QString();
+        QTest::newRow("a picture behind a redirect") << 0 << "/hop.png" << false << true << QString();
+        QTest::newRow("not found") << 0 << "/missing.png" << false << false
+                                   << QStringLiteral("Không tải được ảnh (HTTP 404)");
+        QTest::newRow("a page, not a picture")
+            << 0 << "/page.html" << false << false << QStringLiteral("Địa chỉ này không phải ảnh");
+        QTest::newRow("a picture over 10 MB") << 0 << "/huge.png" << false << false
+                                              << QStringLiteral("Ảnh lớn hơn 10 MB nên không xem trước được");
+        QTest::newRow("a video, index first") << 1 << "/mau.mp4" << false << true << QString();
+        QTest::newRow("a video whose frame cannot be read")
+            << 1 << "/mau.mp4" << true << false << QStringLiteral("Không đọc được khung hình đầu");
+        QTest::newRow("a video, index at the end")
+            << 1 << "/cuoi.mp4" << false << false
+            << QStringLiteral("Video này để phần mục lục ở cuối tệp nên không có khung hình xem trước");
+        QTest::newRow("a page, not a video")
+            << 1 << "/page.html" << false << false << QStringLiteral("Địa chỉ này không phải video MP4");
+    }
+
+    void showsWhatTheAddressPointsAt() {
+        QFETCH(int, which);
+        QFETCH(QString, path);
+        QFETCH(bool, failPoster);
+        QFETCH(bool, picture);
+        QFETCH(QString, line);
+        m_frames.fail = failPoster;
+        auto dialog = openDialog();
+        field(*dialog, which == 0 ? "photoUrl" : "videoUrl")->setText(m_site.baseUrl() + path);
+        AddressPreview* shown = preview(*dialog, which);
+        QTRY_VERIFY_WITH_TIMEOUT(shown->hasPicture() || !shown->line().isEmpty(), 5000);
+        QCOMPARE(shown->hasPicture(), picture);
+        QCOMPARE(shown->line(), line);
+        QVERIFY(preview(*dialog, 1 - which)->isHidden());
+        // The user's own addresses never get the session's cookie, nor one a site set on the way.
+        QVERIFY(!m_site.requests().isEmpty());
+        for (const RecordedRequest& request : m_site.requests())
+            QVERIFY2(!request.hasHeader("Cookie"), request.target.constData());
+        if (which == 1)
+            QCOMPARE(m_site.requests().first().header("Range"), QByteArray("bytes=0-4194303"));
+        if (picture && which == 1) {
+            QCOMPARE(m_frames.given.size(), 1);
+            QCOMPARE(m_frames.given.first(), m_fastStart.left(4 * 1024 * 1024));
+        }
+        QCOMPARE(m_service.requests().size(), 0); // nothing of this goes to the service
+    }
+
+    // Texts that are no web address fetch nothing; a text that changes drops what ran for the
+    // one before; a preview never stands in the way of "Tạo video".
+    void fetchesOnlyWhatIsStillTyped() {
+        FakeResponse slow = FakeResponse::text(200, pngBytes({50, 50}), "image/png");
+        slow.delayMs = 800;
+        m_site.on("GET", "/slow.png", slow);
+        auto dialog = openDialog();
+        QLineEdit* photo = field(*dialog, "photoUrl");
+        for (const char* text : {"anh.png", "ftp://127.0.0.1/anh.png", "file:///etc/hosts", "  "}) {
+            photo->setText(QString::fromLatin1(text));
+            QTest::qWait(120);
+        }
+        QCOMPARE(m_site.requests().size(), 0);
+        QVERIFY(preview(*dialog, 0)->isHidden());
+
+        // Typed on: only the text standing after the pause is fetched.
+        photo->setText(at("/an"));
+        photo->setText(at("/slow.png"));
+        QTRY_COMPARE(m_site.requests().size(), 1);
+        QCOMPARE(m_site.requests().first().path(), QByteArray("/slow.png"));
+        photo->setText(at("/missing.png")); // while /slow.png is still on its way
+        QTRY_COMPARE(preview(*dialog, 0)->line(), QStringLiteral("Không tải được ảnh (HTTP 404)"));
+        QTest::qWait(1000); // /slow.png has answered by now, and is not shown
+        QCOMPARE(preview(*dialog, 0)->line(), QStringLiteral("Không tải được ảnh (HTTP 404)"));
+        QVERIFY(!preview(*dialog, 0)->hasPicture());
+
+        // The failed preview blocks nothing: the job is asked for.
+        m_service.on("POST", "/api/dev/v1/create", FakeResponse::json(200, q("{'jobId':'j1'}")));
+        field(*dialog, "videoUrl")->setText(at("/page.html"));
+        dialog->findChild<QPushButton*>(QStringLiteral("createButton"))->click();
+        QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+
+    void closingTheDialogDropsARunningFetch() {
+        FakeResponse silent;
+        silent.neverAnswer = true;
+        m_site.on("GET", "/silent.png", silent);
+        auto dialog = openDialog();
+        field(*dialog, "photoUrl")->setText(at("/silent.png"));
+        QTRY_COMPARE(m_site.requests().size(), 1);
+        dialog.reset();
+        // The connection is closed at once, not at the time limit.
+        QTRY_COMPARE_WITH_TIMEOUT(m_site.openConnections(), 0, 1000);
+    }
+};
+
+QTEST_MAIN(TestAddressPreview)
+#include "tst_address_preview.moc"
