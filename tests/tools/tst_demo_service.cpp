@@ -6,7 +6,10 @@
 #include "service/api_client.h"
 #include "service/video_download.h"
 
+#include "core/mp4_layout.h"
+#include "service/outside_fetch.h"
 #include <QProcess>
+
 #include <QtTest>
 
 using namespace quilvo;
@@ -97,6 +100,30 @@ private slots:
         QCOMPARE(fetch(QStringLiteral("1003"), QString()).value->status, 401);
         QCOMPARE(fetch(QStringLiteral("1002"), session).value->status, 404); // failed: no video
         QCOMPARE(fetch(QStringLiteral("9999"), session).value->status, 404);
+    }
+
+    // What a new user types into the create dialog: the demo's own picture, and its video as a
+    // fast-start MP4 served in ranges.
+    void offersAddressesToPreview() {
+        QFile made(QStringLiteral(QUILVO_DEMO_VIDEO));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        const QByteArray video = made.readAll();
+        const QByteArray photo("\x89PNG\r\n\x1a\n-the-demo-photo", 23);
+        demo::DemoService service(0, QStringLiteral("pw"), video, photo);
+        OutsideRequest request;
+        request.address = QUrl(service.baseUrl() + QStringLiteral("/mau/anh.png"));
+        request.limit = 1'000'000;
+        const OutsideStart picture = settle(fetchOutsideStart(request)).value.value();
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.contentType, QByteArray("image/png"));
+        QCOMPARE(picture.bytes, photo);
+        request.address = QUrl(service.baseUrl() + QStringLiteral("/mau/mau.mp4"));
+        request.limit = 4096;
+        request.fromStart = true;
+        const OutsideStart start = settle(fetchOutsideStart(request)).value.value();
+        QCOMPARE(start.status, 206);
+        QCOMPARE(start.bytes, video.left(4096));
+        QCOMPARE(mp4Start(video), Mp4Start::indexFirst);
     }
 };
 

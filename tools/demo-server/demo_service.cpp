@@ -105,10 +105,11 @@ QString DemoService::sessionValue() {
     return QStringLiteral("demo.phien-dang-nhap.local");
 }
 
-DemoService::DemoService(quint16 port, QString password, QByteArray video)
+DemoService::DemoService(quint16 port, QString password, QByteArray video, QByteArray photo)
     : m_server(port)
     , m_password(std::move(password))
-    , m_video(std::move(video)) {
+    , m_video(std::move(video))
+    , m_photo(std::move(photo)) {
     m_server.setRecording(false);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_jobs = {
@@ -141,6 +142,12 @@ http::ScriptedResponse DemoService::answer(const http::RecordedRequest& request)
         return json(200, models());
     if (method == "GET" && path == QLatin1String("/api/pricing"))
         return json(200, pricing());
+    // Addresses to type into the create dialog, open to anyone as a web site's pictures are: a
+    // picture and a reference video of the demo's own.
+    if (method == "GET" && path == QLatin1String("/mau/anh.png") && !m_photo.isEmpty())
+        return http::ScriptedResponse::text(200, m_photo, "image/png");
+    if (method == "GET" && path == QLatin1String("/mau/mau.mp4") && !m_video.isEmpty())
+        return http::ScriptedResponse::byteRange(m_video, "\"demo-video\"", request);
 
     if (!signedIn(request))
         return error(401, "Chưa đăng nhập");
@@ -167,7 +174,7 @@ http::ScriptedResponse DemoService::answer(const http::RecordedRequest& request)
         return json(200, Json{{"shareUrl", QString(baseUrl() + QStringLiteral("/s/") + id).toStdString()}});
     }
     if (method == "GET" && path.startsWith(QLatin1String("/v/")))
-        return video(path.mid(3));
+        return video(path.mid(3), request);
     return error(404, "Không tìm thấy");
 }
 
@@ -188,14 +195,14 @@ QString DemoService::statusOf(const Job& job) const {
                                      : job.fixedStatus;
 }
 
-http::ScriptedResponse DemoService::video(const QString& id) const {
+http::ScriptedResponse DemoService::video(const QString& id, const http::RecordedRequest& request) const {
     const auto job = std::find_if(m_jobs.begin(), m_jobs.end(),
                                   [&](const Job& candidate) { return QString::number(candidate.id) == id; });
     if (job == m_jobs.end() || statusOf(*job) != QLatin1String("done"))
         return error(404, "Không có video này");
     if (m_video.isEmpty())
         return error(404, "Bản demo không có tệp video");
-    return http::ScriptedResponse::text(200, m_video, "video/mp4");
+    return http::ScriptedResponse::byteRange(m_video, "\"demo-video\"", request);
 }
 
 http::ScriptedResponse DemoService::jobs() const {

@@ -17,8 +17,9 @@ inline constexpr const char* defaultPassword = "quilvo-demo";
 // memory and forgotten when it stops. Listens on 127.0.0.1 only.
 class DemoService {
 public:
-    // `video`: the MP4 served at /v/<id> for every finished job (none: those answer 404).
-    DemoService(quint16 port, QString password, QByteArray video = {});
+    // `video`: the MP4 served at /v/<id> for every finished job (none: those answer 404), also
+    // at /mau/mau.mp4 as a reference video to type in; `photo`: a picture at /mau/anh.png.
+    DemoService(quint16 port, QString password, QByteArray video = {}, QByteArray photo = {});
 
     QString baseUrl() const { return m_server.baseUrl(); }
     // The session value the demo hands out at sign-in.
@@ -46,13 +47,14 @@ private:
     http::ScriptedResponse keys() const;
     http::ScriptedResponse createKey(const http::RecordedRequest& request);
     http::ScriptedResponse deleteKey(const QString& id);
-    http::ScriptedResponse video(const QString& id) const;
+    http::ScriptedResponse video(const QString& id, const http::RecordedRequest& request) const;
     QString statusOf(const Job& job) const;
     static bool signedIn(const http::RecordedRequest& request);
 
     http::ScriptedServer m_server;
     QString m_password;
     QByteArray m_video;
+    QByteArray m_photo;
     QList<Job> m_jobs;
     QList<Key> m_keys;
     qint64 m_nextJobId = 1004;

@@ -1,5 +1,5 @@
 // quilvo_demo_server: a local stand-in for the Quilvo service.
-//   [QUILVO_DEMO_PASSWORD=…] quilvo_demo_server [--port N] [--video FILE]
+//   [QUILVO_DEMO_PASSWORD=…] quilvo_demo_server [--port N] [--video FILE] [--photo FILE]
 // The demo account's password comes from the environment, so it never shows in a process list;
 // without one it is the README's demo password.
 // Prints its address on the first line of standard output, then serves until stopped.
@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("video"), QStringLiteral("The MP4 served for finished jobs."),
                       QStringLiteral("file"),
                       QCoreApplication::applicationDirPath() + QStringLiteral("/demo-video.mp4")});
+    parser.addOption({QStringLiteral("photo"), QStringLiteral("The picture served at /mau/anh.png."),
+                      QStringLiteral("file"),
+                      QCoreApplication::applicationDirPath() + QStringLiteral("/demo-photo.png")});
     parser.process(app);
     QString password = qEnvironmentVariable("QUILVO_DEMO_PASSWORD");
     if (password.isEmpty())
@@ -31,8 +34,10 @@ int main(int argc, char** argv) {
         if (video.isEmpty())
             std::fprintf(stderr, "quilvo_demo_server: no video at %s; /v/… answers 404\n",
                          qPrintable(videoFile.fileName()));
+        QFile photoFile(parser.value(QStringLiteral("photo")));
+        const QByteArray photo = photoFile.open(QIODevice::ReadOnly) ? photoFile.readAll() : QByteArray();
         quilvo::demo::DemoService service(quint16(parser.value(QStringLiteral("port")).toUInt()), password,
-                                          video);
+                                          video, photo);
         std::printf("%s\n", qPrintable(service.baseUrl()));
         std::fflush(stdout);
         return QCoreApplication::exec();
