@@ -95,7 +95,7 @@ QCoro::Task<OutsideStart> fetchOutsideStart(OutsideRequest request) {
             timedOut = true;
             reply->abort();
         });
-        timeLimit.start(std::max<qint64>(0, deadline.remainingTime()));
+        timeLimit.start(Millis(std::max<qint64>(0, deadline.remainingTime())));
         co_await reply;
         timeLimit.stop();
         QObject::disconnect(reply, nullptr, reply, nullptr);
