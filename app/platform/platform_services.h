@@ -3,6 +3,7 @@
 namespace quilvo {
 
 class Clipboard;
+class DesktopNotifier;
 class FeedbackSignal;
 class SaveFileDialog;
 class UrlLauncher;
@@ -18,6 +19,7 @@ struct PlatformServices {
     Clipboard* clipboard = nullptr;
     VideoPlayerFactory* videoPlayers = nullptr;
     VideoFrames* videoFrames = nullptr;
+    DesktopNotifier* notifier = nullptr;
 };
 
 } // namespace quilvo

@@ -7,6 +7,11 @@
 #include "qt_facilities/qt_url_launcher.h"
 #include "qt_facilities/qt_video_player_factory.h"
 
+#include <memory>
+#ifndef Q_OS_WIN
+#include "qt_facilities/freedesktop_notifier.h"
+#endif
+
 namespace quilvo {
 
 // The host's implementations of the platform facilities, alive as long as the window.
@@ -15,11 +20,15 @@ public:
     // `videoPlayerPlugin`: the video player library's path without its suffix.
     QtPlatformServices(QWidget* window, const QString& videoPlayerPlugin)
         : m_saveFileDialog(window)
-        , m_videoPlayers(videoPlayerPlugin) {}
+        , m_videoPlayers(videoPlayerPlugin) {
+#ifndef Q_OS_WIN
+        m_notifier = std::make_unique<FreedesktopNotifier>(window);
+#endif
+    }
 
     PlatformServices services() {
-        return PlatformServices{&m_feedback,  &m_saveFileDialog, &m_urlLauncher,
-                                &m_clipboard, &m_videoPlayers,   &m_videoPlayers};
+        return PlatformServices{&m_feedback,     &m_saveFileDialog, &m_urlLauncher,  &m_clipboard,
+                                &m_videoPlayers, &m_videoPlayers,   m_notifier.get()};
     }
 
 private:
@@ -28,6 +37,7 @@ private:
     QtUrlLauncher m_urlLauncher;
     QtClipboard m_clipboard;
     QtVideoPlayerFactory m_videoPlayers;
+    std::unique_ptr<DesktopNotifier> m_notifier; // none on Windows yet: its tray message is to come
 };
 
 } // namespace quilvo
