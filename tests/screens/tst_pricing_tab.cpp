@@ -109,7 +109,8 @@ private slots:
         m_fx->service.on("GET", "/api/pricing",
                          FakeResponse::json(200, "{\"packs\":[" + packs + "],\"tiers\":[" + tiers + "]}"));
         PricingTab* tab = openTab();
-        QTRY_COMPARE(tab->view(), LoadView::shown);
+        // Some megabytes of answer, read under the sanitizers on a loaded machine: no figure here.
+        QTRY_COMPARE_WITH_TIMEOUT(tab->view(), LoadView::shown, 30'000);
         const auto lists = tab->findChildren<LazyGrid*>();
         QCOMPARE(lists.size(), 2);
         QCOMPARE(lists[0]->count(), 100'000);
