@@ -53,6 +53,11 @@ private slots:
         QCOMPARE(settle(client.fetchMe()).value->email, QStringLiteral("demo@quilvo.local"));
         QVERIFY(!settle(client.fetchPricing()).value->packs.empty());
 
+        // One job starts with the demo and is still under way at first.
+        const auto seeded = settle(client.fetchJobs());
+        QCOMPARE(seeded.value->at(0).status, QStringLiteral("pending"));
+        QCOMPARE(seeded.value->at(1).status, QStringLiteral("done"));
+
         // A new job is listed first and starts pending; a paused model takes none.
         const auto created = settle(client.createJob(QStringLiteral("https://a.vn/anh.jpg"),
                                                      QStringLiteral("https://a.vn/mau.mp4"), 1,

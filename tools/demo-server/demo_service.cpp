@@ -113,6 +113,9 @@ DemoService::DemoService(quint16 port, QString password, QByteArray video, QByte
     m_server.setRecording(false);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_jobs = {
+        // Started with the demo: it finishes by itself half a minute later, so that a new user sees
+        // a job end (its poster, its notification) without making one.
+        {1004, QStringLiteral("Nhảy theo video — chuẩn"), now, QString()},
         {1003, QStringLiteral("Nhảy theo video — chuẩn"), now.addSecs(-2 * 3600), QStringLiteral("done")},
         {1002, QStringLiteral("Chân dung chuyển động"), now.addDays(-1), QStringLiteral("failed")},
         {1001, QStringLiteral("Nhảy theo video — chất lượng cao"), now.addDays(-3), QStringLiteral("done")},

@@ -57,7 +57,7 @@ private:
     QByteArray m_photo;
     QList<Job> m_jobs;
     QList<Key> m_keys;
-    qint64 m_nextJobId = 1004;
+    qint64 m_nextJobId = 1005;
     int m_nextKeyId = 1;
 };
 
