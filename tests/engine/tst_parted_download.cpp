@@ -187,7 +187,12 @@ private slots:
         if (site == Site::ignoresRanges) {
             QCOMPARE(requests.size(), 1);
         } else if (site == Site::answersPartsWhole) {
-            QCOMPARE(requests.last().header("Range"), QByteArray()); // at last, the whole file once more
+            // At last the whole file once more, over one stream (a part asked for just before may
+            // still reach the site after it: the parts are cut, not unsent).
+            int whole = 0;
+            for (const RecordedRequest& request : requests)
+                whole += request.header("Range").isEmpty();
+            QCOMPARE(whole, 2);
         } else {
             QVERIFY2(connections.size() >= 3, qPrintable(QString::number(connections.size())));
             // At most the rule's number at once; a connection cut after its part (the first
