@@ -4,6 +4,7 @@
 #include "core/content_decoder.h"
 #include "core/logging.h"
 #include "core/own_thread.h"
+#include "core/redirects.h"
 #include "engine/background_writer.h"
 #include "engine/download_progress.h"
 #include "engine/download_resume.h"
@@ -43,10 +44,6 @@ bool isFinalHead(QNetworkReply* reply) {
 }
 
 constexpr int maxRedirects = 5;
-
-bool isRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 // Settles once, on whichever comes first: the response head, the end of the reply or the limit.
 struct HeadWait {
@@ -186,15 +183,13 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
             if (opened.declaredSha256.isEmpty())
                 opened.declaredSha256 = linkedSha256(reply->rawHeader("X-Linked-ETag"));
             const QByteArray location = reply->rawHeader("Location");
-            if (!isRedirect(status.toInt()) || location.isEmpty())
+            if (!isRedirectStatus(status.toInt()) || location.isEmpty())
                 break;
             reply->abort();
             const QUrl next = address.resolved(QUrl::fromEncoded(location));
             if (++redirects > maxRedirects)
                 fail(QStringLiteral("quá %1 lần chuyển hướng").arg(maxRedirects));
-            if (!next.isValid() ||
-                (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")) ||
-                (address.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https")))
+            if (!isSafeRedirect(address, next))
                 fail(
                     QStringLiteral("chuyển hướng tới địa chỉ không an toàn: %1").arg(next.toDisplayString()));
             address = next;

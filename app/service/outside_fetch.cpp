@@ -1,5 +1,7 @@
 #include "service/outside_fetch.h"
 
+#include "core/redirects.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
@@ -14,14 +16,6 @@ namespace quilvo {
 
 namespace {
 
-bool isRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool isWebScheme(const QUrl& url) {
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
 QByteArray mediaType(const QByteArray& contentType) {
     const qsizetype semicolon = contentType.indexOf(';');
     return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
@@ -31,7 +25,7 @@ QByteArray mediaType(const QByteArray& contentType) {
 
 bool isFetchableAddress(const QString& text) {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    return url.isValid() && isWebScheme(url) && !url.host().isEmpty();
+    return isWebAddress(url);
 }
 
 QCoro::Task<OutsideStart> fetchOutsideStart(OutsideRequest request) {
@@ -73,7 +67,7 @@ QCoro::Task<OutsideStart> fetchOutsideStart(OutsideRequest request) {
             if (full)
                 return;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (isRedirect(status.toInt()))
+            if (isRedirectStatus(status.toInt()))
                 return; // its body is of no use
             bytes += reply->read(request.limit - bytes.size());
             // More than the limit on its way: cut here (exactly the limit may be the whole body).
@@ -120,14 +114,13 @@ QCoro::Task<OutsideStart> fetchOutsideStart(OutsideRequest request) {
             co_return start;
         }
         const QByteArray location = reply->rawHeader("Location");
-        if (isRedirect(status.toInt()) && !location.isEmpty()) {
+        if (isRedirectStatus(status.toInt()) && !location.isEmpty()) {
             const QUrl next = address.resolved(QUrl::fromEncoded(location));
             if (redirects + 1 > outsideRedirectLimit) {
                 start.failure = QStringLiteral("quá %1 lần chuyển hướng").arg(outsideRedirectLimit);
                 co_return start;
             }
-            if (!next.isValid() || !isWebScheme(next) || next.host().isEmpty() ||
-                (address.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https"))) {
+            if (!isSafeRedirect(address, next)) {
                 start.failure = QStringLiteral("chuyển hướng tới địa chỉ không an toàn");
                 co_return start;
             }
