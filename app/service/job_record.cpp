@@ -1,6 +1,7 @@
 #include "service/job_record.h"
 
 #include "core/json.h"
+#include "service/api_client.h"
 
 namespace quilvo {
 
@@ -42,7 +43,7 @@ bool JobRecord::matches(const QString& query) const {
 }
 
 QString videoAddress(const QString& baseUrl, const QString& jobId) {
-    return baseUrl + QStringLiteral("/v/") + jobId;
+    return baseUrl + QStringLiteral("/v/") + ApiClient::pathSegment(jobId);
 }
 
 QString formatJobTime(const QDateTime& time) {

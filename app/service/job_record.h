@@ -36,7 +36,8 @@ struct JobRecord {
     bool operator==(const JobRecord& other) const = default;
 };
 
-// The video address of a job: the base URL, "/v/" and the id, joined as they are.
+// The video address of a job: the base URL, "/v/" and the id as one path segment (an id can never
+// point elsewhere on the service).
 QString videoAddress(const QString& baseUrl, const QString& jobId);
 
 // "5/3 9:07": day and month without leading zeros, the hour 0 to 23, two-digit minutes.

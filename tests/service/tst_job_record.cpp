@@ -32,6 +32,12 @@ private slots:
         QVERIFY(!anyInProgress(readJobs(*parseJson(q("[{'status':'Pending'},3]"))))); // exact codes only
         QCOMPARE(videoAddress(QStringLiteral("http://h:1"), QStringLiteral("7")),
                  QStringLiteral("http://h:1/v/7"));
+        // An id stays one segment of the video's path.
+        const QUrl tricky(videoAddress(QStringLiteral("http://h:1"), QStringLiteral("../api/me?x#y")));
+        QCOMPARE(tricky.path(QUrl::FullyEncoded), QStringLiteral("/v/..%2Fapi%2Fme%3Fx%23y"));
+        QVERIFY(!tricky.hasQuery() && !tricky.hasFragment());
+        QCOMPARE(videoAddress(QStringLiteral("http://h:1"), QStringLiteral("..")),
+                 QStringLiteral("http://h:1/v/%252E%252E"));
     }
 
     void creationTimeInTheSubtitle() {
