@@ -22,6 +22,7 @@ struct Timings {
     std::array<Millis, 5> retrySchedule{Millis{15'000}, Millis{30'000}, Millis{60'000}, Millis{60'000},
                                         Millis{60'000}};
     Millis videosRefresh{3'000};
+    Millis jobWatch{10'000}; // unfinished jobs checked while the videos list is not shown
     Millis signInRetry{2'000};
     Millis greeting{350};
     Millis messageBar{4'000};

@@ -173,6 +173,26 @@ QCoro::Task<std::vector<ApiKeyRecord>> ApiClient::listKeys() const {
     co_return records;
 }
 
+QCoro::Task<QByteArray> ApiClient::fetchVideoStart(QString jobId, qint64 limit) const {
+    Headers headers = baseHeaders();
+    headers.first().second = "video/mp4";
+    headers.append({QByteArray("Range"), "bytes=0-" + QByteArray::number(limit - 1)});
+    HttpRequest request{"GET",
+                        buildUri(QStringLiteral("/v/") + pathSegment(jobId)),
+                        std::move(headers),
+                        {},
+                        m_timings.exchange};
+    request.maxBodyBytes = limit;
+    const HttpAnswer answer = co_await sendHttp(request);
+    if (!answer.complete)
+        throw noConnection();
+    if (answer.status != 200 && answer.status != 206)
+        throw ApiError(answer.status, httpErrorMessage(answer.status));
+    if (answer.oversized)
+        throw ApiError(answer.status, QStringLiteral("Video lớn hơn phần đầu đã xin"));
+    co_return answer.body;
+}
+
 const QByteArray& ApiClient::acceptWriteAnswer(const HttpAnswer& answer) {
     if (!answer.complete)
         throw noConnection();

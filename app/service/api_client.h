@@ -54,6 +54,10 @@ public:
     // The link's text ("shareUrl"); empty when the answer has none.
     QCoro::Task<QString> fetchShareLink(QString jobId) const;
     QCoro::Task<std::vector<ApiKeyRecord>> listKeys() const;
+    // The first `limit` bytes of a job's video, asked for as a byte range (a poster is made from
+    // them). A service that sends more than that gives no bytes: ApiError, as for any status
+    // other than 200 or 206.
+    QCoro::Task<QByteArray> fetchVideoStart(QString jobId, qint64 limit) const;
 
     // The new job's id as text. `quality` and `seconds` are sent as the texts they are.
     QCoro::Task<QString> createJob(QString imageUrl, QString videoUrl, qint64 modelId, QString quality,

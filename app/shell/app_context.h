@@ -5,23 +5,29 @@
 #include "engine/engine_location.h"
 #include "platform/platform_services.h"
 #include "service/connectivity_monitor.h"
+#include "service/poster_cache.h"
 #include "service/settings_store.h"
+
+#include <memory>
 
 namespace quilvo {
 
 // What the whole program shares, created once by the entry point (tests build their own):
 // the settings, the one connectivity monitor, the platform services, the time limits, the
-// build settings and the engine location. Screens receive it from their parent; nothing else is global.
+// build settings, the engine location and the posters' disk cache. Screens receive it from their parent;
+// nothing else is global.
 class AppContext {
 public:
+    // `posterFolder`: where videos' posters are kept between runs; empty: nowhere.
     AppContext(PlatformServices platform, Timings timings, BuildSettings build, QString settingsFilePath,
-               QString programFolder)
+               QString programFolder, const QString& posterFolder = {})
         : platform(platform)
         , timings(timings)
         , build(std::move(build))
         , settings(std::move(settingsFilePath), this->build.defaultBaseUrl)
         , monitor(settings, timings, platform.feedbackSignal)
-        , engine(std::move(programFolder)) {}
+        , engine(std::move(programFolder))
+        , posters(posterFolder.isEmpty() ? nullptr : std::make_unique<PosterCache>(posterFolder)) {}
 
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -32,6 +38,7 @@ public:
     SettingsStore settings;
     ConnectivityMonitor monitor;
     EngineLocation engine;
+    const std::unique_ptr<PosterCache> posters; // none: posters are made again in every run
 };
 
 } // namespace quilvo

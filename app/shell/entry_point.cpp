@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <future>
@@ -26,7 +27,9 @@ public:
     MountedApplication(QWidget* window, const PlatformServices& services)
         : QObject(window)
         , context(services, Timings{}, BuildSettings::fromBuild(), SettingsStore::defaultFilePath(),
-                  QCoreApplication::applicationDirPath()) {}
+                  QCoreApplication::applicationDirPath(),
+                  QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                      QStringLiteral("/posters")) {}
     ~MountedApplication() override { delete root; }
 
     AppContext context;

@@ -6,6 +6,9 @@
 #include "screens/pricing/pricing_tab.h"
 #include "screens/videos/videos_tab.h"
 
+#include "platform/desktop_notifier.h"
+#include "screens/preview/video_preview_page.h"
+#include "service/job_watcher.h"
 #include "shell/app_context.h"
 #include "shell/connectivity_chip.h"
 #include "shell/navigation_rail.h"
@@ -14,6 +17,7 @@
 #include "ui/page_parts.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +41,8 @@ HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString
     , m_baseUrl(std::move(baseUrl))
     , m_cookie(std::move(cookie)) {
     setObjectName(QStringLiteral("homeShell"));
+    m_watcher = new JobWatcher(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
+    connect(m_watcher, &JobWatcher::jobFinished, this, &HomeShell::tellFinished);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -98,6 +104,8 @@ void HomeShell::showPage() {
     m_page = createPage(tab.id);
     m_page->setObjectName(QLatin1String(tab.key) + QString::number(m_reloadCount));
     m_pageArea->addWidget(m_page);
+    // The videos list refreshes itself while it is shown.
+    m_watcher->setListShown(tab.id == TabId::videos);
     emit pageCreated(m_page->objectName());
 }
 
@@ -129,11 +137,16 @@ QWidget* HomeShell::createPage(TabId tab) {
     case TabId::models: {
         auto* models = new ModelsTab(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
         models->setVideoFrames(m_context.platform.videoFrames);
+        connect(models, &ModelsTab::jobCreated, m_watcher, &JobWatcher::watchCreated);
         return models;
     }
-    case TabId::videos:
-        return new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl, m_cookie,
-                             this);
+    case TabId::videos: {
+        auto* videos = new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl,
+                                     m_cookie, this);
+        videos->setPosterCache(m_context.posters.get());
+        connect(videos, &VideosTab::jobsSeen, m_watcher, &JobWatcher::observe);
+        return videos;
+    }
     case TabId::pricing:
         return new PricingTab(m_context.monitor, m_context.timings, m_context.platform.urlLauncher, m_baseUrl,
                               m_cookie, this);
@@ -147,6 +160,48 @@ QWidget* HomeShell::createPage(TabId tab) {
     }
     }
     Q_UNREACHABLE();
+}
+
+void HomeShell::tellFinished(const JobRecord& job) {
+    DesktopNotifier* notifier = m_context.platform.notifier;
+    // In front of the user, the list says it.
+    if (!notifier || isActiveWindow())
+        return;
+    const bool done = job.done();
+    QPointer<HomeShell> self = this;
+    notifier->notify(done ? QStringLiteral("Video đã xong") : QStringLiteral("Video bị lỗi"),
+                     done ? QStringLiteral("%1 — bấm để xem video").arg(job.title())
+                          : QStringLiteral("%1 — không tạo được video").arg(job.title()),
+                     [self, job] {
+                         if (self)
+                             self->showJob(job);
+                     });
+    notifier->requestAttention();
+}
+
+void HomeShell::showJob(const JobRecord& job) {
+    QWidget* top = window();
+    top->setWindowState((top->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    top->show();
+    top->raise();
+    top->activateWindow();
+    // A dialog in the middle of being filled in stays as it is: only the window comes up.
+    if (QApplication::activeModalWidget())
+        return;
+    if (m_pushed) {
+        m_pushed->dismiss();
+        m_pushed = nullptr;
+    }
+    for (int i = 0; i < int(tabs().size()); ++i) {
+        if (tabs()[size_t(i)].id == TabId::videos)
+            selectTab(i);
+    }
+    auto* videos = qobject_cast<VideosTab*>(m_page);
+    if (!videos || !job.done())
+        return;
+    if (VideoPreviewPage* open = videos->preview())
+        open->closePage(); // another video's
+    videos->watch(job);
 }
 
 } // namespace quilvo

@@ -14,7 +14,9 @@ class QVBoxLayout;
 namespace quilvo {
 
 class AppContext;
+class JobWatcher;
 class NavigationRail;
+struct JobRecord;
 
 // The main window content once signed in or continuing signed out: a navigation rail with the
 // four tabs and a refresh button, a header with the tab title and the connectivity dot, and the
@@ -42,6 +44,9 @@ public:
     // The developer keys page, pushed over the whole shell until its back control is used.
     void openApiKeys();
     QWidget* pushedPage() const { return m_pushed; }
+    JobWatcher* jobWatcher() const { return m_watcher; }
+    // Brings the window up on "Video của tôi", with a finished job's video playing.
+    void showJob(const JobRecord& job);
 
 signals:
     // A page was created with this identity ("models0", "videos3", …).
@@ -56,6 +61,8 @@ protected:
 private:
     void showPage();
     QWidget* createPage(TabId tab);
+    // A watched job ended while the window was elsewhere: the desktop is told.
+    void tellFinished(const JobRecord& job);
 
     AppContext& m_context;
     QString m_baseUrl;
@@ -67,6 +74,7 @@ private:
     QVBoxLayout* m_pageArea = nullptr;
     QWidget* m_page = nullptr;
     QPointer<CoveringPage> m_pushed;
+    JobWatcher* m_watcher = nullptr;
 };
 
 } // namespace quilvo

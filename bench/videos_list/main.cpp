@@ -5,12 +5,15 @@
 // Measures the main thread's share of one refresh tick (updating the list model in place with 1 %
 // of the jobs changed, and the repaint that follows; the answer is parsed and read on a worker
 // thread, timed apart) against parsing the same answer with the JSON library alone; one search
-// keystroke over every row; and the resident memory the shown list takes over an empty tab.
+// keystroke over every row; and the resident memory the shown list takes over an empty tab. Then
+// the same tick and keystroke with the rows on screen showing posters.
 
 #include "core/json.h"
 #include "fake_service.h"
 #include "platform/platform_services.h"
+#include "platform/video_frames.h"
 #include "screens/videos/job_list_model.h"
+#include "screens/videos/poster_loader.h"
 #include "screens/videos/videos_tab.h"
 #include "service/connectivity_monitor.h"
 #include "service/settings_store.h"
@@ -23,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -63,6 +67,60 @@ double median(std::vector<double> values) {
 void settle() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+QByteArray box(const char* type, const QByteArray& payload) {
+    QByteArray size(4, '\0');
+    qToBigEndian(quint32(8 + payload.size()), size.data());
+    return size + type + payload;
+}
+
+// A video start with its index first, as the service's videos are.
+const QByteArray videoStart = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) +
+                              box("moov", QByteArray(4000, 'm')) + box("mdat", QByteArray(60000, 'd'));
+
+// Frames as a decoder gives them, at once: what the list does with posters is measured, not the
+// decoder (which runs on its own threads).
+class InstantFrames : public VideoFrames {
+public:
+    QCoro::Task<QImage> firstFrame(QByteArray) override {
+        QImage frame(720, 1280, QImage::Format_RGB32);
+        frame.fill(QColor(40, 90, 160));
+        co_return frame;
+    }
+};
+
+struct Figures {
+    double parse = 0, decode = 0, tick = 0, key = 0;
+};
+
+// Ticks with 1 % of the jobs changed each time, and a search keystroke after each.
+Figures measure(VideosTab* tab, int count, int runs) {
+    std::vector<double> parseMs, decodeMs, tickMs, keyMs;
+    for (int run = 0; run < runs; ++run) {
+        const QByteArray answer = jobsAnswer(count, 100, run + 1);
+        QElapsedTimer clock;
+        clock.start();
+        const auto parsed = parseJson(answer);
+        parseMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        clock.restart();
+        std::vector<JobRecord> jobs = readJobs(*parseJson(answer)); // the worker thread's part
+        decodeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        tab->jobs()->replace(std::move(jobs));
+        tab->list()->viewport()->repaint();
+        tickMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        const QString query = run % 2 ? QStringLiteral("mẫu 1") : QStringLiteral("mẫu 2");
+        clock.restart();
+        tab->setSearchText(query);
+        tab->list()->viewport()->repaint();
+        keyMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        tab->setSearchText(QString());
+        settle();
+    }
+    return {median(parseMs), median(decodeMs), median(tickMs), median(keyMs)};
 }
 
 } // namespace
@@ -116,38 +174,37 @@ int main(int argc, char** argv) {
     const double listMb = residentMb();
 
     // One tick's main-thread work, with 1 % of the jobs changed each time.
-    std::vector<double> parseMs, decodeMs, tickMs, keyMs;
-    for (int run = 0; run < runs; ++run) {
-        const QByteArray answer = jobsAnswer(count, 100, run + 1);
-        QElapsedTimer clock;
-        clock.start();
-        const auto parsed = parseJson(answer);
-        parseMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    const Figures plain = measure(tab, count, runs);
+    delete tab;
 
-        clock.restart();
-        std::vector<JobRecord> jobs = readJobs(*parseJson(answer)); // the worker thread's part
-        decodeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        clock.restart();
-        tab->jobs()->replace(std::move(jobs));
-        tab->list()->viewport()->repaint();
-        tickMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    // The same with posters on the rows on screen, made and painted.
+    InstantFrames frames;
+    PlatformServices withPosters;
+    withPosters.videoFrames = &frames;
+    service.on("GET", "/api/jobs", test::FakeResponse::json(200, first));
+    service.otherwise([](const test::RecordedRequest&) { return test::FakeResponse::file(videoStart); });
+    auto* postered =
+        new VideosTab(monitor, timings, withPosters, service.baseUrl(), QStringLiteral("c"), &window);
+    postered->resize(1050, 700);
+    postered->show();
+    while (postered->view() != LoadView::shown)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QString firstId = QStringLiteral("100000");
+    while (postered->posters()->poster(firstId).isNull() || postered->posters()->running() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+    const int made = postered->posters()->made();
+    const Figures posters = measure(postered, count, runs);
 
-        const QString query = run % 2 ? QStringLiteral("mẫu 1") : QStringLiteral("mẫu 2");
-        clock.restart();
-        tab->setSearchText(query);
-        tab->list()->viewport()->repaint();
-        keyMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        tab->setSearchText(QString());
-        settle();
-    }
-    const double parse = median(parseMs);
-    const double tick = median(tickMs);
     std::printf(
         "%d jobs, %d runs: parse alone %.1f ms; worker thread (parse and read) %.1f ms; main thread %.1f ms; "
-        "keystroke %.1f ms; memory %.1f -> %.1f MiB\n",
-        count, runs, parse, median(decodeMs), tick, median(keyMs), emptyMb, listMb);
+        "keystroke %.1f ms; memory %.1f -> %.1f MiB; with %d posters on screen: main thread %.1f ms, "
+        "keystroke %.1f ms\n",
+        count, runs, plain.parse, plain.decode, plain.tick, plain.key, emptyMb, listMb, made, posters.tick,
+        posters.key);
     std::printf(
-        "tick on the main thread %.1f ms (%.2f x parsing alone), keystroke %.1f ms, memory growth %.1f MiB\n",
-        tick, tick / parse, median(keyMs), listMb - emptyMb);
+        "tick on the main thread %.1f ms (%.2f x parsing alone), keystroke %.1f ms, memory growth %.1f "
+        "MiB; with posters: tick %.1f ms, keystroke %.1f ms\n",
+        plain.tick, plain.tick / plain.parse, plain.key, listMb - emptyMb, posters.tick, posters.key);
     return 0;
 }

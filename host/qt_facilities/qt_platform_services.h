@@ -6,6 +6,7 @@
 #include "qt_facilities/qt_save_file_dialog.h"
 #include "qt_facilities/qt_url_launcher.h"
 #include "qt_facilities/qt_video_player_factory.h"
+#include "qt_facilities/tray_notifier.h"
 
 #include <memory>
 #ifndef Q_OS_WIN
@@ -21,7 +22,9 @@ public:
     QtPlatformServices(QWidget* window, const QString& videoPlayerPlugin)
         : m_saveFileDialog(window)
         , m_videoPlayers(videoPlayerPlugin) {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+        m_notifier = std::make_unique<TrayNotifier>(window);
+#else
         m_notifier = std::make_unique<FreedesktopNotifier>(window);
 #endif
     }
@@ -37,7 +40,7 @@ private:
     QtUrlLauncher m_urlLauncher;
     QtClipboard m_clipboard;
     QtVideoPlayerFactory m_videoPlayers;
-    std::unique_ptr<DesktopNotifier> m_notifier; // none on Windows yet: its tray message is to come
+    std::unique_ptr<DesktopNotifier> m_notifier;
 };
 
 } // namespace quilvo

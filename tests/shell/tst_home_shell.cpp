@@ -1,4 +1,8 @@
 #include "app_fixture.h"
+#include "fake_platform.h"
+#include "screens/preview/video_preview_page.h"
+#include "screens/videos/videos_tab.h"
+#include "service/job_watcher.h"
 #include "shell/connectivity_chip.h"
 #include "shell/home_shell.h"
 #include "tab_walk.h"
@@ -16,6 +20,8 @@ using namespace quilvo;
 class TestHomeShell : public QObject {
     Q_OBJECT
     quilvo::test::CountingFeedback m_feedback;
+    quilvo::test::FakeNotifier m_notifier;
+    quilvo::test::FakePlayers m_players;
     std::unique_ptr<quilvo::test::AppFixture> m_app;
 
     std::unique_ptr<HomeShell> makeShell() {
@@ -33,8 +39,54 @@ class TestHomeShell : public QObject {
     }
 
 private slots:
-    void init() { m_app = std::make_unique<quilvo::test::AppFixture>(PlatformServices{&m_feedback}); }
+    void init() {
+        m_notifier = {};
+        PlatformServices platform{&m_feedback};
+        platform.notifier = &m_notifier;
+        platform.videoPlayers = &m_players;
+        m_app = std::make_unique<quilvo::test::AppFixture>(platform);
+    }
     void cleanup() { m_app.reset(); }
+
+    void aJobEndedWhileAwayIsToldAndOpensItsVideo() {
+        QByteArray jobs = R"([{"id":"40","status":"processing","modelTitle":"Nhảy"},
+                               {"id":"41","status":"pending","modelTitle":"Múa"}])";
+        m_app->service.on("GET", "/api/jobs", [&jobs](const quilvo::test::RecordedRequest&) {
+            return quilvo::test::FakeResponse::json(200, jobs);
+        });
+        auto shell = makeShell();
+        shell->activateWindow();
+        QTRY_VERIFY(shell->isActiveWindow());
+        child<QToolButton>(shell.get(), "tab_videos")->click();
+        QTRY_COMPARE(shell->jobWatcher()->unfinishedCount(), 2);
+        child<QToolButton>(shell.get(), "tab_pricing")->click();
+        QVERIFY(shell->jobWatcher()->polling());
+
+        // In front of the user: nothing told.
+        jobs = R"([{"id":"40","status":"error","modelTitle":"Nhảy"},{"id":"41","status":"pending"}])";
+        QTRY_COMPARE(shell->jobWatcher()->unfinishedCount(), 1);
+        QCOMPARE(m_notifier.shown.size(), 0);
+        QCOMPARE(m_notifier.attention, 0);
+
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!shell->isActiveWindow());
+        jobs = R"([{"id":"40","status":"error"},{"id":"41","status":"done","modelTitle":"Múa"}])";
+        QTRY_COMPARE(m_notifier.shown.size(), 1);
+        QCOMPARE(m_notifier.shown.at(0), QStringLiteral("Video đã xong | Múa — bấm để xem video"));
+        QCOMPARE(m_notifier.attention, 1);
+        QVERIFY(!shell->jobWatcher()->polling());
+
+        // Activated: the window comes up on the videos tab, playing the finished video.
+        m_notifier.activations.at(0)();
+        QCOMPARE(child<QLabel>(shell.get(), "headerTitle")->text(), QStringLiteral("Video của tôi"));
+        auto* videos = qobject_cast<VideosTab*>(shell->page());
+        QVERIFY(videos && videos->preview());
+        QCOMPARE(m_players.addresses.last(), m_app->service.baseUrl() + QStringLiteral("/v/41"));
+        QTRY_VERIFY(shell->isActiveWindow());
+        videos->preview()->closePage();
+    }
 
     void refreshRecreatesThePage() {
         auto shell = makeShell();

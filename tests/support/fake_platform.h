@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/desktop_notifier.h"
 #include "platform/save_file_dialog.h"
 #include "platform/url_launcher.h"
 #include "platform/video_player.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // Stand-ins for the host's address launcher, clipboard, save dialog and video players, which
 // remember what they were asked.
@@ -113,6 +115,19 @@ public:
     RequestHeaders lastHeaders;
     FakePlayer* last = nullptr;
     int alive = 0;
+};
+
+// Remembers each notification as "title | body" with its activation, and the attention asked for.
+class FakeNotifier : public DesktopNotifier {
+public:
+    void notify(const QString& title, const QString& body, std::function<void()> activated) override {
+        shown << title + QStringLiteral(" | ") + body;
+        activations.push_back(std::move(activated));
+    }
+    void requestAttention() override { ++attention; }
+    QStringList shown;
+    std::vector<std::function<void()>> activations;
+    int attention = 0;
 };
 
 } // namespace quilvo::test

@@ -26,6 +26,7 @@ inline Timings shortTimings() {
     t.messageBar = 200ms;
     t.engineDownloadHeaders = 2s;
     t.gpuProbe = 2s;
+    t.jobWatch = 150ms;
     return t;
 }
 

@@ -172,9 +172,10 @@ QCoro::Task<> CreateVideoDialog::submit() {
         if (!m_model.id)
             throw std::runtime_error("Mô hình này không có mã (id) hợp lệ.");
         const ApiClient client(m_baseUrl, m_cookie, m_timings);
-        co_await client.createJob(photo, video, *m_model.id, qualityValue(), durationValue());
+        QString jobId = co_await client.createJob(photo, video, *m_model.id, qualityValue(), durationValue());
         if (!self || !isVisible())
             co_return; // closed while the job was being created: nothing more to say
+        m_createdJobId = std::move(jobId);
         accept();
     } catch (const ApiError& failure) {
         if (!self)

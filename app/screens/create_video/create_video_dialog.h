@@ -33,6 +33,9 @@ public:
     QString error() const;
     QString durationValue() const;
     QString qualityValue() const;
+    // The job the dialog made, once it has closed with Accepted; empty when the service gave no id.
+    QString createdJobId() const { return m_createdJobId; }
+    const ModelRecord& model() const { return m_model; }
 
 private:
     void onSubmit();
@@ -45,6 +48,7 @@ private:
     std::optional<QString> m_cookie;
     Timings m_timings;
     bool m_busy = false;
+    QString m_createdJobId;
     QLineEdit* m_photo = nullptr;
     QLineEdit* m_video = nullptr;
     AddressPreview* m_photoPreview = nullptr;

@@ -79,9 +79,18 @@ void ModelsTab::openModel(const ModelRecord& model) {
     dialog->setAttribute(Qt::WA_DeleteOnClose); // its fields go with it
     connect(
         dialog, &QDialog::finished, this,
-        [this](int result) {
-            if (result == QDialog::Accepted)
-                showMessage(this, QStringLiteral("Đã tạo job — xem ở tab Video của tôi"));
+        [this, dialog](int result) {
+            if (result != QDialog::Accepted)
+                return;
+            showMessage(this, QStringLiteral("Đã tạo job — xem ở tab Video của tôi"));
+            if (!dialog->createdJobId().isEmpty()) {
+                JobRecord job;
+                job.id = dialog->createdJobId();
+                job.status = QStringLiteral("pending");
+                if (!dialog->model().title.isEmpty())
+                    job.modelTitle = dialog->model().title;
+                emit jobCreated(job);
+            }
         },
         Qt::SingleShotConnection);
     dialog->open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/common/service_load_page.h"
+#include "service/job_record.h"
 #include "service/model_record.h"
 
 #include <vector>
@@ -26,6 +27,10 @@ public:
 
     // Opens the create-video dialog for a model, or says that a sign-in is needed.
     void openModel(const ModelRecord& model);
+
+signals:
+    // A job was made through the create dialog; it is pending.
+    void jobCreated(const quilvo::JobRecord& job);
 
 protected:
     QCoro::Task<Show> fetch(const ApiClient& client) override;

@@ -32,6 +32,8 @@ public:
     ~VideoPreviewPage() override;
 
     State state() const { return m_state; }
+    // Closed and on its way out.
+    bool closing() const { return m_closing; }
     QString errorText() const;
     void togglePlay();
 

@@ -1,6 +1,7 @@
 #include "screens/videos/job_delegate.h"
 
 #include "screens/videos/job_list_model.h"
+#include "screens/videos/poster_loader.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -72,8 +73,26 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setPen(QPen(focused ? colors::focusRing : colors::border, focused ? 2 : 1));
     painter->drawPath(shape);
 
-    // Status mark.
-    const QRect mark(card.left() + 18, card.center().y() - 11, 22, 22);
+    // Status mark, over the poster's corner when there is one.
+    const QPixmap poster =
+        done && m_posters ? m_posters->poster(index.data(JobListModel::IdRole).toString()) : QPixmap();
+    QRect mark(card.left() + 18, card.center().y() - 11, 22, 22);
+    int textLeft = mark.right() + 16;
+    if (!poster.isNull()) {
+        const QRect place(QPoint(card.left() + 8, card.center().y() - PosterLoader::size.height() / 2),
+                          PosterLoader::size);
+        QPainterPath round;
+        round.addRoundedRect(QRectF(place), 9, 9);
+        painter->save();
+        painter->setClipPath(round);
+        painter->drawPixmap(place, poster);
+        painter->restore();
+        mark = QRect(place.right() - 17, place.bottom() - 17, 22, 22);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::white);
+        painter->drawEllipse(QRectF(mark).adjusted(-1, -1, 1, 1));
+        textLeft = mark.right() + 14;
+    }
     if (index.data(JobListModel::InProgressRole).toBool()) {
         QPen pen(colors::accent, 2);
         pen.setCapStyle(Qt::RoundCap);
@@ -86,7 +105,6 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
 
     // Title and subtitle, one line each.
-    const int textLeft = mark.right() + 16;
     const int textRight = done ? actionRect(option.rect, Action::watch).left() - 12 : card.right() - 18;
     const int textWidth = std::max(0, textRight - textLeft);
     QFont titleFont = themeFont(14, QFont::Bold);

@@ -5,7 +5,10 @@
 
 namespace quilvo {
 
-// Paints a job as a card: the status mark (a turning arc while the job is in progress, a green
+class PosterLoader;
+
+// Paints a job as a card: a finished job's poster at its left edge once there is one, with the
+// status mark over its corner; otherwise the status mark (a turning arc while the job is in progress, a green
 // check when done, a grey cancel mark otherwise), the title and subtitle on one line each, and
 // for a finished job the three actions "Xem trong app", "Tải về máy" and "Copy link chia sẻ".
 // Rows are 10 px apart. A click on an action or on a finished job's row is reported.
@@ -25,6 +28,8 @@ public:
 
     // The turning arc's angle, advanced by the list while jobs are in progress.
     void setSpinnerAngle(int degrees) { m_angle = degrees; }
+    // Where finished jobs' posters come from; none: no posters.
+    void setPosters(const PosterLoader* posters) { m_posters = posters; }
     // The action the keyboard is on in the focused row; its button is marked there.
     void setFocusedAction(Action action) { m_focusedAction = action; }
     Action focusedAction() const { return m_focusedAction; }
@@ -43,6 +48,7 @@ signals:
 
 private:
     int m_angle = 0;
+    const PosterLoader* m_posters = nullptr;
     Action m_focusedAction = Action::watch;
 };
 

@@ -25,6 +25,8 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
         return job.done();
     case InProgressRole:
         return job.inProgress();
+    case IdRole:
+        return job.id;
     default:
         return {};
     }

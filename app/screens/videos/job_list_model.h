@@ -12,7 +12,7 @@ namespace quilvo {
 class JobListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { StatusRole = Qt::UserRole + 1, SubtitleRole, DoneRole, InProgressRole };
+    enum Role { StatusRole = Qt::UserRole + 1, SubtitleRole, DoneRole, InProgressRole, IdRole };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -8,6 +8,7 @@
 #include "screens/videos/job_delegate.h"
 #include "screens/videos/job_list_model.h"
 #include "screens/videos/job_list_view.h"
+#include "screens/videos/poster_loader.h"
 #include "service/api_client.h"
 #include "service/connectivity_monitor.h"
 #include "service/failure_text.h"
@@ -24,6 +25,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quilvo {
@@ -111,6 +113,23 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
     });
     keepContent(m_listPage);
 
+    // Posters for the finished rows on screen: asked for once scrolling, resizing or a new list
+    // has settled for a moment, so rows flying past fetch nothing.
+    m_posters = new PosterLoader(m_platform.videoFrames, this->baseUrl(), this->cookie(), timings, this);
+    m_posters->setPixelRatio(devicePixelRatioF());
+    m_delegate->setPosters(m_posters);
+    connect(m_posters, &PosterLoader::posterReady, m_list->viewport(), qOverload<>(&QWidget::update));
+    m_posterWait.setSingleShot(true);
+    m_posterWait.setInterval(60);
+    connect(&m_posterWait, &QTimer::timeout, this, &VideosTab::wantShownPosters);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &VideosTab::postersSoon);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &VideosTab::postersSoon);
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &VideosTab::postersSoon);
+    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &VideosTab::postersSoon);
+    connect(m_filter, &QAbstractItemModel::dataChanged, this, &VideosTab::postersSoon);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &VideosTab::postersSoon);
+    m_list->viewport()->installEventFilter(this);
+
     m_refresh.setInterval(timings.videosRefresh);
     connect(&m_refresh, &QTimer::timeout, this, [this] { runDetached(tick(), lcScreens(), {}); });
     // The arcs of jobs in progress turn while the list shows them.
@@ -128,6 +147,31 @@ VideosTab::~VideosTab() {
     if (m_preview)
         m_preview->closePage();
     m_refresh.stop();
+}
+
+void VideosTab::setPosterCache(PosterCache* cache) {
+    m_posters->setCache(cache);
+}
+
+void VideosTab::postersSoon() {
+    m_posterWait.start();
+}
+
+void VideosTab::wantShownPosters() {
+    QStringList shown;
+    if (m_list->isVisible()) {
+        const QRect area = m_list->viewport()->rect();
+        const QModelIndex first = m_list->indexAt(area.topLeft());
+        for (int row = first.isValid() ? first.row() : 0; row < m_filter->rowCount(); ++row) {
+            const QModelIndex index = m_filter->index(row, 0);
+            const QRect rect = m_list->visualRect(index);
+            if (rect.top() > area.bottom())
+                break;
+            if (rect.intersects(area) && index.data(JobListModel::DoneRole).toBool())
+                shown << index.data(JobListModel::IdRole).toString();
+        }
+    }
+    m_posters->want(shown);
 }
 
 VideoPreviewPage* VideosTab::preview() const {
@@ -174,6 +218,7 @@ void VideosTab::takeJobs(std::vector<JobRecord> jobs) {
     else
         m_spin.stop();
     updateNoMatch();
+    emit jobsSeen(m_model->jobs());
 }
 
 QWidget* VideosTab::listOrEmpty() {
@@ -219,7 +264,7 @@ const JobRecord* VideosTab::jobAt(const QModelIndex& proxyIndex) const {
 }
 
 void VideosTab::watch(const JobRecord& job) {
-    if (m_preview)
+    if (m_preview && !m_preview->closing())
         return;
     m_preview = new VideoPreviewPage(m_platform.videoPlayers, videoAddress(baseUrl(), job.id), job.title(),
                                      cookie().value_or(QString()), themeRoot(this));
@@ -299,6 +344,8 @@ void VideosTab::showMenu(const QModelIndex& index, const QPoint& globalPos) {
 }
 
 bool VideosTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        postersSoon();
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_list->currentIndex();

@@ -21,6 +21,8 @@ class ConnectivityMonitor;
 class JobDelegate;
 class JobFilterModel;
 class JobListModel;
+class PosterCache;
+class PosterLoader;
 class PullToRefresh;
 class VideoPreviewPage;
 
@@ -40,11 +42,18 @@ public:
     // Jobs shown after the search.
     int shownCount() const;
     VideoPreviewPage* preview() const;
+    PosterLoader* posters() const { return m_posters; }
+    // Where finished jobs' posters are kept between runs.
+    void setPosterCache(PosterCache* cache);
 
     void setSearchText(const QString& text);
     void watch(const JobRecord& job);
     void save(const JobRecord& job);
     void share(const JobRecord& job);
+
+signals:
+    // Every list the tab shows, from its loads and its refresh.
+    void jobsSeen(const std::vector<quilvo::JobRecord>& jobs);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +70,9 @@ private:
     // The page that shows the list as it is now.
     QWidget* listOrEmpty();
     void updateNoMatch();
+    // Asks for the posters of the finished jobs on screen, once the list has settled.
+    void postersSoon();
+    void wantShownPosters();
     void showMenu(const QModelIndex& index, const QPoint& globalPos);
     const JobRecord* jobAt(const QModelIndex& proxyIndex) const;
 
@@ -79,6 +91,8 @@ private:
     JobFilterModel* m_filter = nullptr;
     JobDelegate* m_delegate = nullptr;
     PullToRefresh* m_pull = nullptr;
+    PosterLoader* m_posters = nullptr;
+    QTimer m_posterWait;
     QPointer<VideoPreviewPage> m_preview;
 };
 

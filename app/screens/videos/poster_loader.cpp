@@ -1,0 +1,137 @@
+#include "screens/videos/poster_loader.h"
+
+#include "core/detached_task.h"
+#include "core/logging.h"
+#include "core/mp4_layout.h"
+#include "platform/video_frames.h"
+#include "service/api_client.h"
+#include "service/poster_cache.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace quilvo {
+
+namespace {
+
+// Posters kept in memory beyond those on screen; each is a few tens of kilobytes.
+constexpr int keptInMemory = 300;
+
+QImage readCached(PosterCache* cache, const QString& baseUrl, const QString& jobId) {
+    if (!cache)
+        return {};
+    const QByteArray bytes = cache->read(baseUrl, jobId);
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+}
+
+// Fills the poster's box from the middle of the frame, keeps it in the cache, and gives it.
+QImage fitAndKeep(QImage frame, QSize box, PosterCache* cache, const QString& baseUrl, const QString& jobId) {
+    const QImage filled = frame.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage poster = filled.copy((filled.width() - box.width()) / 2, (filled.height() - box.height()) / 2,
+                                      box.width(), box.height());
+    if (cache && !poster.isNull()) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(85);
+        if (writer.write(poster))
+            cache->write(baseUrl, jobId, buffer.data());
+    }
+    return poster;
+}
+
+} // namespace
+
+PosterLoader::PosterLoader(VideoFrames* frames, QString baseUrl, std::optional<QString> cookie, Timings timings,
+                           QObject* parent)
+    : QObject(parent)
+    , m_frames(frames)
+    , m_baseUrl(std::move(baseUrl))
+    , m_cookie(std::move(cookie))
+    , m_timings(timings) {}
+
+void PosterLoader::want(const QStringList& jobIds) {
+    m_wanted = jobIds;
+    keepBounded();
+    pump();
+}
+
+void PosterLoader::offerVideoStart(const QString& jobId, QByteArray start) {
+    if (jobId.isEmpty() || m_ready.contains(jobId) || m_running.contains(jobId) || !m_frames)
+        return;
+    m_failed.remove(jobId);
+    m_running.insert(jobId);
+    runDetached(make(jobId, std::move(start)), lcScreens());
+}
+
+void PosterLoader::pump() {
+    for (const QString& id : std::as_const(m_wanted)) {
+        if (m_running.size() >= atOnce)
+            break;
+        if (id.isEmpty() || m_ready.contains(id) || m_failed.contains(id) || m_running.contains(id))
+            continue;
+        m_running.insert(id);
+        runDetached(make(id, std::nullopt), lcScreens());
+    }
+}
+
+QCoro::Task<> PosterLoader::make(QString jobId, std::optional<QByteArray> start) {
+    QPointer<PosterLoader> self = this;
+    PosterCache* cache = m_cache;
+    VideoFrames* frames = m_frames;
+    const QString baseUrl = m_baseUrl;
+    const QSize box = size * m_ratio;
+    QImage poster;
+    try {
+        if (!start) {
+            QFuture<QImage> reading = QtConcurrent::run(readCached, cache, baseUrl, jobId);
+            poster = co_await reading;
+        }
+        if (poster.isNull() && frames && self) {
+            if (!start) {
+                const ApiClient client(baseUrl, m_cookie, m_timings);
+                QByteArray fetched = co_await client.fetchVideoStart(jobId, videoStartBytes);
+                start = std::move(fetched);
+            }
+            // A video whose index comes last has no frame in its first bytes: no poster, no decoder.
+            if (mp4Start(*start) == Mp4Start::indexFirst) {
+                QImage frame = co_await frames->firstFrame(std::move(*start));
+                QFuture<QImage> fitting = QtConcurrent::run(fitAndKeep, frame, box, cache, baseUrl, jobId);
+                poster = co_await fitting;
+                if (self && !poster.isNull())
+                    ++m_made;
+            }
+        }
+    } catch (const std::exception& failure) {
+        qCDebug(lcScreens) << "no poster:" << failure.what();
+    }
+    if (!self)
+        co_return;
+    m_running.remove(jobId);
+    if (poster.isNull()) {
+        m_failed.insert(jobId);
+    } else {
+        poster.setDevicePixelRatio(m_ratio);
+        m_ready.insert(jobId, QPixmap::fromImage(poster));
+        emit posterReady(jobId);
+    }
+    pump();
+}
+
+void PosterLoader::keepBounded() {
+    if (m_ready.size() <= keptInMemory)
+        return;
+    const QSet<QString> shown(m_wanted.begin(), m_wanted.end());
+    for (auto it = m_ready.begin(); it != m_ready.end() && m_ready.size() > keptInMemory / 2;) {
+        if (shown.contains(it.key()))
+            ++it;
+        else
+            it = m_ready.erase(it);
+    }
+}
+
+} // namespace quilvo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/timings.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+#include <optional>
+
+namespace quilvo {
+
+class PosterCache;
+class VideoFrames;
+
+// Makes the poster pictures of finished jobs for the rows on screen: from the disk cache when it
+// has one, else from the first bytes of the video (a byte range from the service, with the
+// session), decoded and scaled away from the UI thread and then kept in the cache. At most
+// `atOnce` are made at a time, only for the jobs last asked for; one that cannot be made is not
+// tried again while the list lives.
+class PosterLoader : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 videoStartBytes = 4 * 1024 * 1024;
+    static constexpr int atOnce = 2;
+    // The poster's place in a row, in device-independent pixels.
+    static constexpr QSize size{80, 56};
+
+    PosterLoader(VideoFrames* frames, QString baseUrl, std::optional<QString> cookie, Timings timings,
+                 QObject* parent = nullptr);
+
+    // Where posters are kept between runs; none: each run makes them again.
+    void setCache(PosterCache* cache) { m_cache = cache; }
+    void setPixelRatio(qreal ratio) { m_ratio = ratio; }
+    // The finished jobs whose rows are on screen, in screen order.
+    void want(const QStringList& jobIds);
+    // A video's first bytes already at hand (played or saved in full): its poster without a fetch.
+    void offerVideoStart(const QString& jobId, QByteArray start);
+
+    // Null until made.
+    QPixmap poster(const QString& jobId) const { return m_ready.value(jobId); }
+    int running() const { return int(m_running.size()); }
+    int made() const { return m_made; }
+
+signals:
+    void posterReady(const QString& jobId);
+
+private:
+    void pump();
+    QCoro::Task<> make(QString jobId, std::optional<QByteArray> start);
+    void keepBounded();
+
+    VideoFrames* m_frames;
+    PosterCache* m_cache = nullptr;
+    QString m_baseUrl;
+    std::optional<QString> m_cookie;
+    Timings m_timings;
+    qreal m_ratio = 1.0;
+    QStringList m_wanted;
+    QSet<QString> m_running;
+    QSet<QString> m_failed;
+    QHash<QString, QPixmap> m_ready;
+    int m_made = 0; // posters made from a video rather than read from the cache
+};
+
+} // namespace quilvo

@@ -1,0 +1,201 @@
+// Poster frames in the videos list: made only for finished rows on screen, two at a time, from a
+// byte range of the video with the session, and kept on disk for the next run.
+
+#include "fake_service.h"
+#include "monitor_fixture.h"
+#include "platform/video_frames.h"
+#include "screen_window.h"
+#include "screens/videos/job_delegate.h"
+#include "screens/videos/job_list_model.h"
+#include "screens/videos/poster_loader.h"
+#include "screens/videos/videos_tab.h"
+#include "service/poster_cache.h"
+#include "test_context.h"
+
+#include <QCoro/QCoroTimer>
+#include <QListView>
+#include <QScrollBar>
+#include <QSet>
+#include <QtTest>
+#include <stdexcept>
+
+using namespace quilvo;
+using namespace std::chrono_literals;
+using quilvo::test::FakeResponse;
+using quilvo::test::RecordedRequest;
+
+namespace {
+
+QByteArray box(const char* type, const QByteArray& payload) {
+    QByteArray size(4, '\0');
+    qToBigEndian(quint32(8 + payload.size()), size.data());
+    return size + type + payload;
+}
+
+const QByteArray fastStart = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + box("moov", QByteArray(200, 'm')) +
+                             box("mdat", QByteArray(2000, 'd'));
+const QByteArray indexAtEnd = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + box("mdat", QByteArray(2000, 'd')) +
+                              box("moov", QByteArray(200, 'm'));
+const QColor frameColour(200, 30, 120);
+
+// A decoder that takes a moment, counts how many decode at once, and fails on request.
+class FakeFrames : public VideoFrames {
+public:
+    QCoro::Task<QImage> firstFrame(QByteArray start) override {
+        ++calls;
+        peak = std::max(peak, ++now);
+        co_await QCoro::sleepFor(40ms);
+        --now;
+        if (start.contains("broken"))
+            throw std::runtime_error("no frame");
+        QImage frame(360, 640, QImage::Format_RGB32);
+        frame.fill(frameColour);
+        co_return frame;
+    }
+    int calls = 0;
+    int now = 0;
+    int peak = 0;
+};
+
+} // namespace
+
+class TestVideoPosters : public QObject {
+    Q_OBJECT
+    std::unique_ptr<quilvo::test::MonitorFixture> m_fx;
+    std::unique_ptr<quilvo::test::ScreenWindow> m_window;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeFrames m_frames;
+
+    // Sixty jobs, the newest first: all finished but 2 (processing) and 3 (error); 4's video keeps
+    // its index at the end, 5's is missing and 6's cannot be decoded.
+    void serveJobs() {
+        QByteArray list = "[";
+        for (int id = 1; id <= 60; ++id) {
+            const char* status = id == 2 ? "processing" : id == 3 ? "error" : "done";
+            list += QStringLiteral(R"(%1{"id":"%2","status":"%3","modelTitle":"Nhảy %2"})")
+                        .arg(id > 1 ? "," : "")
+                        .arg(id)
+                        .arg(QLatin1String(status))
+                        .toUtf8();
+            const QByteArray body = id == 4 ? indexAtEnd : id == 6 ? fastStart + "broken" : fastStart;
+            m_fx->service.on("GET", "/v/" + QByteArray::number(id),
+                             id == 5 ? FakeResponse::text(404, "no") : FakeResponse::file(body));
+        }
+        m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, list + "]"));
+    }
+
+    VideosTab* openTab(PosterCache* cache) {
+        m_window = std::make_unique<quilvo::test::ScreenWindow>();
+        PlatformServices platform;
+        platform.videoFrames = &m_frames;
+        auto* tab = new VideosTab(m_fx->monitor, quilvo::test::shortTimings(), platform, m_fx->service.baseUrl(),
+                                  QStringLiteral("tok.en"), m_window.get());
+        tab->setPosterCache(cache);
+        m_window->hold(tab);
+        return tab;
+    }
+
+    // The jobs whose videos were asked for.
+    QSet<QString> fetched() const {
+        QSet<QString> ids;
+        for (const RecordedRequest& request : m_fx->service.requests())
+            if (request.path().startsWith("/v/"))
+                ids.insert(QString::fromLatin1(request.path().mid(3)));
+        return ids;
+    }
+
+    static QSet<QString> onScreen(VideosTab* tab) {
+        QSet<QString> ids;
+        const QRect area = tab->list()->viewport()->rect();
+        for (int row = 0; row < tab->list()->model()->rowCount(); ++row) {
+            const QModelIndex index = tab->list()->model()->index(row, 0);
+            if (tab->list()->visualRect(index).intersects(area))
+                ids.insert(index.data(JobListModel::IdRole).toString());
+        }
+        return ids;
+    }
+
+    static bool settled(VideosTab* tab) {
+        QTest::qWait(200); // past the wait for the list to settle
+        return tab->posters()->running() == 0;
+    }
+
+private slots:
+    void init() {
+        m_fx = std::make_unique<quilvo::test::MonitorFixture>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_frames = {};
+        serveJobs();
+    }
+    void cleanup() {
+        m_window.reset();
+        m_fx.reset();
+    }
+
+    void finishedRowsOnScreenGetPosters() {
+        PosterCache cache(m_dir->filePath(QStringLiteral("posters")));
+        VideosTab* tab = openTab(&cache);
+        QTRY_COMPARE(tab->jobs()->rowCount(), 60);
+        PosterLoader* posters = tab->posters();
+        QTRY_VERIFY(!posters->poster(QStringLiteral("1")).isNull());
+        QTRY_VERIFY(settled(tab));
+
+        // Only the finished rows on screen, each once; two decoded at a time at most.
+        const QSet<QString> shown = onScreen(tab);
+        QVERIFY2(shown.size() >= 7 && shown.size() < 12, qPrintable(QString::number(shown.size())));
+        QSet<QString> expected = shown;
+        expected.remove(QStringLiteral("2"));
+        expected.remove(QStringLiteral("3"));
+        QCOMPARE(fetched(), expected);
+        QVERIFY(m_frames.peak <= PosterLoader::atOnce);
+        QCOMPARE(m_frames.calls, expected.size() - 2); // not 4 (no frame in its first bytes) nor 5 (404)
+        for (const RecordedRequest& request : m_fx->service.requests()) {
+            if (!request.path().startsWith("/v/"))
+                continue;
+            QCOMPARE(request.header("Range"), QByteArray("bytes=0-4194303"));
+            QCOMPARE(request.header("Cookie"), QByteArray("quilvo_auth=tok.en"));
+        }
+        // Where no poster can be made the row is as it was.
+        for (const char* none : {"2", "3", "4", "5", "6"})
+            QVERIFY2(posters->poster(QLatin1String(none)).isNull(), none);
+
+        // The poster is painted at the row's left edge.
+        const QRect row = tab->list()->visualRect(tab->list()->model()->index(0, 0));
+        const QImage painted = tab->list()->viewport()->grab().toImage();
+        const QColor atPoster = painted.pixelColor(
+            QPoint(row.left() + 8 + PosterLoader::size.width() / 3, row.top() + 20) * painted.devicePixelRatio());
+        QVERIFY2(qAbs(atPoster.red() - frameColour.red()) < 8 && qAbs(atPoster.blue() - frameColour.blue()) < 8,
+                 qPrintable(atPoster.name()));
+
+        // Scrolled to the end: the rows there now, none of those passed on the way.
+        tab->list()->verticalScrollBar()->setValue(tab->list()->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!posters->poster(QStringLiteral("60")).isNull());
+        QTRY_VERIFY(settled(tab));
+        QCOMPARE(fetched(), expected + onScreen(tab));
+        QVERIFY(!fetched().contains(QStringLiteral("30")));
+        QVERIFY(m_frames.peak <= PosterLoader::atOnce);
+    }
+
+    void theNextRunTakesThemFromDisk() {
+        PosterCache cache(m_dir->filePath(QStringLiteral("posters")));
+        openTab(&cache);
+        QTRY_VERIFY(m_window->findChild<VideosTab*>()->posters()->poster(QStringLiteral("1")).isNull() == false);
+        QTRY_VERIFY(settled(m_window->findChild<VideosTab*>()));
+        const int fetches = fetched().size();
+        const int decoded = m_frames.calls;
+        QVERIFY(fetches > 0);
+
+        m_fx->service.clearRequests();
+        PosterCache again(m_dir->filePath(QStringLiteral("posters")));
+        VideosTab* tab = openTab(&again);
+        QTRY_VERIFY(!tab->posters()->poster(QStringLiteral("1")).isNull());
+        QTRY_VERIFY(settled(tab));
+        QCOMPARE(m_frames.calls, decoded + 1); // 6 again, which could not be decoded
+        // Only those with no poster to keep are asked for again.
+        QCOMPARE(fetched(), (QSet<QString>{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
+        QCOMPARE(tab->posters()->made(), 0);
+    }
+};
+
+QTEST_MAIN(TestVideoPosters)
+#include "tst_video_posters.moc"
