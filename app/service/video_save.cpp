@@ -20,6 +20,8 @@ QCoro::Task<> saveVideo(VideoSave save, std::function<void(const QString&)> say)
         if (video.status != 200 || video.bytes == 0) {
             failure = QStringLiteral("Tải thất bại (HTTP %1)").arg(video.status);
         } else {
+            if (save.arrived && video.file->seek(0))
+                save.arrived(video.file->read(save.startBytes));
             if (!save.dialogs)
                 throw std::runtime_error("máy này không có hộp thoại lưu tệp");
             const std::optional<QString> path =

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QByteArray>
 #include <functional>
 #include <stdexcept>
 
@@ -25,6 +26,10 @@ struct VideoSave {
     QString cookie;
     Millis limit{};
     SaveFileDialog* dialogs = nullptr;
+    // Given the video's first bytes (at most `startBytes`) once it has arrived whole, before the
+    // user is asked where it goes: its poster needs no fetch of its own.
+    std::function<void(QByteArray)> arrived = {};
+    qint64 startBytes = 4 * 1024 * 1024;
 };
 
 // Saves a video: downloads it, asks where, writes it; every step's message goes to `say`. Fails

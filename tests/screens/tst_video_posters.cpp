@@ -1,6 +1,7 @@
 // Poster frames in the videos list: made only for finished rows on screen, two at a time, from a
 // byte range of the video with the session, and kept on disk for the next run.
 
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "monitor_fixture.h"
 #include "platform/video_frames.h"
@@ -65,6 +66,7 @@ class TestVideoPosters : public QObject {
     std::unique_ptr<quilvo::test::ScreenWindow> m_window;
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeFrames m_frames;
+    quilvo::test::FakeSaveDialog m_saveDialog;
 
     // Sixty jobs, the newest first: all finished but 2 (processing) and 3 (error); 4's video keeps
     // its index at the end, 5's is missing and 6's cannot be decoded.
@@ -88,6 +90,7 @@ class TestVideoPosters : public QObject {
         m_window = std::make_unique<quilvo::test::ScreenWindow>();
         PlatformServices platform;
         platform.videoFrames = &m_frames;
+        platform.saveFileDialog = &m_saveDialog;
         auto* tab = new VideosTab(m_fx->monitor, quilvo::test::shortTimings(), platform, m_fx->service.baseUrl(),
                                   QStringLiteral("tok.en"), m_window.get());
         tab->setPosterCache(cache);
@@ -174,6 +177,22 @@ private slots:
         QCOMPARE(fetched(), expected + onScreen(tab));
         QVERIFY(!fetched().contains(QStringLiteral("30")));
         QVERIFY(m_frames.peak <= PosterLoader::atOnce);
+    }
+
+    void aSavedVideoGivesItsPosterWithoutAFetch() {
+        VideosTab* tab = openTab(nullptr);
+        QTRY_COMPARE(tab->jobs()->rowCount(), 60);
+        QTRY_VERIFY(settled(tab));
+        const QString below = QStringLiteral("40"); // far below the rows on screen
+        QVERIFY(!onScreen(tab).contains(below) && !fetched().contains(below));
+        const QString savedAt = m_dir->filePath(QStringLiteral("saved.mp4"));
+        m_saveDialog.answer = savedAt;
+
+        tab->save(tab->jobs()->job(39));
+        QTRY_VERIFY(!tab->posters()->poster(below).isNull());
+        QCOMPARE(m_fx->service.count("GET", "/v/40"), 1); // the save's own
+        QTRY_COMPARE(m_window->message(), QStringLiteral("Đã tải xong ✓"));
+        QCOMPARE(QFileInfo(savedAt).size(), fastStart.size());
     }
 
     void theNextRunTakesThemFromDisk() {

@@ -273,8 +273,16 @@ void VideosTab::watch(const JobRecord& job) {
 }
 
 void VideosTab::save(const JobRecord& job) {
-    VideoSave save{videoAddress(baseUrl(), job.id), cookie().value_or(QString()), timings().videoDownload,
-                   m_platform.saveFileDialog};
+    VideoSave save{.address = videoAddress(baseUrl(), job.id),
+                   .cookie = cookie().value_or(QString()),
+                   .limit = timings().videoDownload,
+                   .dialogs = m_platform.saveFileDialog};
+    // The whole video passes by: its poster is made from it.
+    save.arrived = [posters = QPointer<PosterLoader>(m_posters), id = job.id](QByteArray start) {
+        if (posters)
+            posters->offerVideoStart(id, std::move(start));
+    };
+    save.startBytes = PosterLoader::videoStartBytes;
     runDetached(startSave(std::move(save)), lcScreens(), {});
 }
 
