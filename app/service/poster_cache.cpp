@@ -62,9 +62,8 @@ void PosterCache::trim() {
     for (const QFileInfo& file : files)
         total += file.size();
     if (total > m_limit) {
-        std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-            return a.lastModified() < b.lastModified();
-        });
+        std::sort(files.begin(), files.end(),
+                  [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
         for (const QFileInfo& file : files) {
             if (total <= m_limit)
                 break;

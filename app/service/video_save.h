@@ -2,9 +2,9 @@
 
 #include "core/timings.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <QByteArray>
 #include <functional>
 #include <stdexcept>
 

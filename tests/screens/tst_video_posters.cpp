@@ -33,10 +33,10 @@ QByteArray box(const char* type, const QByteArray& payload) {
     return size + type + payload;
 }
 
-const QByteArray fastStart = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + box("moov", QByteArray(200, 'm')) +
-                             box("mdat", QByteArray(2000, 'd'));
-const QByteArray indexAtEnd = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + box("mdat", QByteArray(2000, 'd')) +
-                              box("moov", QByteArray(200, 'm'));
+const QByteArray fastStart = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) +
+                             box("moov", QByteArray(200, 'm')) + box("mdat", QByteArray(2000, 'd'));
+const QByteArray indexAtEnd = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) +
+                              box("mdat", QByteArray(2000, 'd')) + box("moov", QByteArray(200, 'm'));
 const QColor frameColour(200, 30, 120);
 
 // A decoder that takes a moment, counts how many decode at once, and fails on request.
@@ -91,8 +91,8 @@ class TestVideoPosters : public QObject {
         PlatformServices platform;
         platform.videoFrames = &m_frames;
         platform.saveFileDialog = &m_saveDialog;
-        auto* tab = new VideosTab(m_fx->monitor, quilvo::test::shortTimings(), platform, m_fx->service.baseUrl(),
-                                  QStringLiteral("tok.en"), m_window.get());
+        auto* tab = new VideosTab(m_fx->monitor, quilvo::test::shortTimings(), platform,
+                                  m_fx->service.baseUrl(), QStringLiteral("tok.en"), m_window.get());
         tab->setPosterCache(cache);
         m_window->hold(tab);
         return tab;
@@ -165,9 +165,11 @@ private slots:
         // The poster is painted at the row's left edge.
         const QRect row = tab->list()->visualRect(tab->list()->model()->index(0, 0));
         const QImage painted = tab->list()->viewport()->grab().toImage();
-        const QColor atPoster = painted.pixelColor(
-            QPoint(row.left() + 8 + PosterLoader::size.width() / 3, row.top() + 20) * painted.devicePixelRatio());
-        QVERIFY2(qAbs(atPoster.red() - frameColour.red()) < 8 && qAbs(atPoster.blue() - frameColour.blue()) < 8,
+        const QColor atPoster =
+            painted.pixelColor(QPoint(row.left() + 8 + PosterLoader::size.width() / 3, row.top() + 20) *
+                               painted.devicePixelRatio());
+        QVERIFY2(qAbs(atPoster.red() - frameColour.red()) < 8 &&
+                     qAbs(atPoster.blue() - frameColour.blue()) < 8,
                  qPrintable(atPoster.name()));
 
         // Scrolled to the end: the rows there now, none of those passed on the way.
@@ -198,7 +200,8 @@ private slots:
     void theNextRunTakesThemFromDisk() {
         PosterCache cache(m_dir->filePath(QStringLiteral("posters")));
         openTab(&cache);
-        QTRY_VERIFY(m_window->findChild<VideosTab*>()->posters()->poster(QStringLiteral("1")).isNull() == false);
+        QTRY_VERIFY(m_window->findChild<VideosTab*>()->posters()->poster(QStringLiteral("1")).isNull() ==
+                    false);
         QTRY_VERIFY(settled(m_window->findChild<VideosTab*>()));
         const int fetches = fetched().size();
         const int decoded = m_frames.calls;
