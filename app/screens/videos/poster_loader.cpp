@@ -29,10 +29,11 @@ QImage readCached(PosterCache* cache, const QString& baseUrl, const QString& job
 }
 
 // Fills the poster's box from the middle of the frame, keeps it in the cache, and gives it.
-QImage fitAndKeep(QImage frame, QSize box, PosterCache* cache, const QString& baseUrl, const QString& jobId) {
+QImage fitAndKeep(const QImage& frame, QSize box, PosterCache* cache, const QString& baseUrl,
+                  const QString& jobId) {
     const QImage filled = frame.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QImage poster = filled.copy((filled.width() - box.width()) / 2,
-                                      (filled.height() - box.height()) / 2, box.width(), box.height());
+    QImage poster = filled.copy((filled.width() - box.width()) / 2, (filled.height() - box.height()) / 2,
+                                box.width(), box.height());
     if (cache && !poster.isNull()) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
