@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "fake_service.h"
+#include "mp4_boxes.h"
 #include "platform/platform_services.h"
 #include "platform/video_frames.h"
 #include "screens/videos/job_list_model.h"
@@ -26,7 +27,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -69,15 +69,9 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
-QByteArray box(const char* type, const QByteArray& payload) {
-    QByteArray size(4, '\0');
-    qToBigEndian(quint32(8 + payload.size()), size.data());
-    return size + type + payload;
-}
-
 // A video start with its index first, as the service's videos are.
-const QByteArray videoStart = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) +
-                              box("moov", QByteArray(4000, 'm')) + box("mdat", QByteArray(60000, 'd'));
+const QByteArray videoStart =
+    test::mp4Box("ftyp", 24) + test::mp4Box("moov", 4000) + test::mp4Box("mdat", 60000);
 
 // Frames as a decoder gives them, at once: what the list does with posters is measured, not the
 // decoder (which runs on its own threads).

@@ -1,30 +1,11 @@
 #include "core/mp4_layout.h"
+#include "mp4_boxes.h"
 
-#include <QtEndian>
 #include <QtTest>
 
 using namespace quilvo;
-
-namespace {
-
-// A box: its 32-bit size, its type and `payload` bytes of filler.
-QByteArray box(const char* type, qint64 payload) {
-    QByteArray out(8, '\0');
-    qToBigEndian<quint32>(quint32(8 + payload), out.data());
-    out.replace(4, 4, type);
-    return out + QByteArray(payload, 'x');
-}
-
-// The same with the 64-bit size.
-QByteArray largeBox(const char* type, qint64 payload) {
-    QByteArray out(16, '\0');
-    qToBigEndian<quint32>(1, out.data());
-    out.replace(4, 4, type);
-    qToBigEndian<quint64>(quint64(16 + payload), out.data() + 8);
-    return out + QByteArray(payload, 'x');
-}
-
-} // namespace
+using quilvo::test::mp4Box;
+using quilvo::test::mp4LargeBox;
 
 Q_DECLARE_METATYPE(Mp4Start)
 
@@ -35,25 +16,25 @@ private slots:
     void whereTheIndexIs_data() {
         QTest::addColumn<QByteArray>("start");
         QTest::addColumn<Mp4Start>("expected");
-        const QByteArray ftyp = box("ftyp", 24);
-        QTest::newRow("fast start") << ftyp + box("moov", 3000) + box("mdat", 100'000)
+        const QByteArray ftyp = mp4Box("ftyp", 24);
+        QTest::newRow("fast start") << ftyp + mp4Box("moov", 3000) + mp4Box("mdat", 100'000)
                                     << Mp4Start::indexFirst;
         QTest::newRow("fast start, the media data cut off")
-            << ftyp + box("free", 8) + box("moov", 3000) + box("mdat", 100'000).left(5000)
+            << ftyp + mp4Box("free", 8) + mp4Box("moov", 3000) + mp4Box("mdat", 100'000).left(5000)
             << Mp4Start::indexFirst;
         QTest::newRow("index at the end")
-            << ftyp + box("mdat", 100'000) + box("moov", 3000) << Mp4Start::indexAtEnd;
+            << ftyp + mp4Box("mdat", 100'000) + mp4Box("moov", 3000) << Mp4Start::indexAtEnd;
         QTest::newRow("index at the end, after a large media box")
-            << ftyp + largeBox("mdat", 50'000).left(2000) << Mp4Start::indexAtEnd;
-        QTest::newRow("index cut off") << ftyp + box("moov", 3000).left(1000) << Mp4Start::cutShort;
-        QTest::newRow("cut before any index") << ftyp + box("free", 3000).left(100) << Mp4Start::cutShort;
+            << ftyp + mp4LargeBox("mdat", 50'000).left(2000) << Mp4Start::indexAtEnd;
+        QTest::newRow("index cut off") << ftyp + mp4Box("moov", 3000).left(1000) << Mp4Start::cutShort;
+        QTest::newRow("cut before any index") << ftyp + mp4Box("free", 3000).left(100) << Mp4Start::cutShort;
         QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000", 24) << Mp4Start::notMp4;
         QTest::newRow("html") << QByteArray("<!doctype html><html><body>nope</body></html>")
                               << Mp4Start::notMp4;
         QTest::newRow("nothing") << QByteArray() << Mp4Start::notMp4;
         QTest::newRow("a box of size 3") << ftyp + QByteArray("\0\0\0\x03moov", 8) << Mp4Start::notMp4;
         QTest::newRow("a box to the end of the file before the index")
-            << ftyp + QByteArray("\0\0\0\0free", 8) + box("moov", 10) << Mp4Start::notMp4;
+            << ftyp + QByteArray("\0\0\0\0free", 8) + mp4Box("moov", 10) << Mp4Start::notMp4;
     }
 
     void whereTheIndexIs() {

@@ -3,6 +3,7 @@
 
 #include "async.h"
 #include "fake_service.h"
+#include "mp4_boxes.h"
 #include "platform/video_frames.h"
 #include "screens/create_video/address_preview.h"
 #include "screens/create_video/create_video_dialog.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtEndian>
 #include <QtTest>
 #include <stdexcept>
 
@@ -30,13 +30,6 @@ QByteArray pngBytes(QSize size) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QByteArray box(const char* type, qint64 payload) {
-    QByteArray out(8, '\0');
-    qToBigEndian<quint32>(quint32(8 + payload), out.data());
-    out.replace(4, 4, type);
-    return out + QByteArray(payload, 'v');
 }
 
 // Makes a poster of whatever it is given, or fails when told to; remembers what it was given.
@@ -61,7 +54,8 @@ class TestAddressPreview : public QObject {
     FakeService m_service;
     FakeService m_site; // the user's own addresses
     RecordingFrames m_frames;
-    const QByteArray m_fastStart = box("ftyp", 24) + box("moov", 4000) + box("mdat", 6 * 1024 * 1024);
+    const QByteArray m_fastStart =
+        mp4Box("ftyp", 24) + mp4Box("moov", 4000) + mp4Box("mdat", 6 * 1024 * 1024);
 
     std::unique_ptr<CreateVideoDialog> openDialog() {
         Timings timings = shortTimings();
@@ -99,9 +93,9 @@ private slots:
         m_site.on("GET", "/mau.mp4", [this](const RecordedRequest& request) {
             return FakeResponse::byteRange(m_fastStart, "\"m\"", request);
         });
-        m_site.on(
-            "GET", "/cuoi.mp4",
-            FakeResponse::text(200, box("ftyp", 24) + box("mdat", 100'000) + box("moov", 400), "video/mp4"));
+        m_site.on("GET", "/cuoi.mp4",
+                  FakeResponse::text(200, mp4Box("ftyp", 24) + mp4Box("mdat", 100'000) + mp4Box("moov", 400),
+                                     "video/mp4"));
         FakeResponse hop = FakeResponse::redirect("/anh.png");
         hop.headers.append({QByteArray("Set-Cookie"), QByteArray("seen=1; Path=/")});
         m_site.on("GET", "/hop.png", hop);

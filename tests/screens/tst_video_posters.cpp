@@ -4,6 +4,7 @@
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "monitor_fixture.h"
+#include "mp4_boxes.h"
 #include "platform/video_frames.h"
 #include "screen_window.h"
 #include "screens/videos/job_delegate.h"
@@ -23,20 +24,13 @@
 using namespace quilvo;
 using namespace std::chrono_literals;
 using quilvo::test::FakeResponse;
+using quilvo::test::mp4Box;
 using quilvo::test::RecordedRequest;
 
 namespace {
 
-QByteArray box(const char* type, const QByteArray& payload) {
-    QByteArray size(4, '\0');
-    qToBigEndian(quint32(8 + payload.size()), size.data());
-    return size + type + payload;
-}
-
-const QByteArray fastStart = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) +
-                             box("moov", QByteArray(200, 'm')) + box("mdat", QByteArray(2000, 'd'));
-const QByteArray indexAtEnd = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) +
-                              box("mdat", QByteArray(2000, 'd')) + box("moov", QByteArray(200, 'm'));
+const QByteArray fastStart = mp4Box("ftyp", 24) + mp4Box("moov", 200) + mp4Box("mdat", 2000);
+const QByteArray indexAtEnd = mp4Box("ftyp", 24) + mp4Box("mdat", 2000) + mp4Box("moov", 200);
 const QColor frameColour(200, 30, 120);
 
 // A decoder that takes a moment, counts how many decode at once, and fails on request.
