@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QList>
 #include <QUrl>
 #include <functional>
@@ -27,6 +28,8 @@ public:
     virtual void setEndedHandler(std::function<void()> ended) = 0;
     // The widget the picture is drawn in; the caller may put it in its own layout.
     virtual QWidget* pictureView() = 0;
+    // The first picture playback showed; null before it has shown one.
+    virtual QImage firstPicture() const { return {}; }
 };
 
 using RequestHeaders = QList<std::pair<QByteArray, QByteArray>>;

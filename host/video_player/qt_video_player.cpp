@@ -15,6 +15,11 @@ QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
     m_player.setVideoOutput(&m_frames);
     QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
                      [this](QMediaPlayer::MediaStatus status) { onMediaStatus(status); });
+    // Kept once: a video played through gives its poster from it.
+    QObject::connect(&m_frames, &QVideoSink::videoFrameChanged, &m_player, [this](const QVideoFrame& frame) {
+        if (m_firstPicture.isNull() && frame.isValid())
+            m_firstPicture = frame.toImage();
+    });
     QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
                      [this](QMediaPlayer::Error error, const QString& text) {
                          if (error != QMediaPlayer::NoError)

@@ -32,6 +32,7 @@ public:
     bool isPlaying() const override;
     void setEndedHandler(std::function<void()> ended) override { m_ended = std::move(ended); }
     QWidget* pictureView() override;
+    QImage firstPicture() const override { return m_firstPicture; }
 
     // The frames as they are played; the picture view shows them.
     QVideoSink* videoSink() { return &m_frames; }
@@ -53,6 +54,7 @@ private:
     bool m_handedOver = false;
     std::optional<QPromise<void>> m_ready;
     std::function<void()> m_ended;
+    QImage m_firstPicture;
 };
 
 } // namespace quilvo

@@ -321,6 +321,8 @@ private slots:
             for (int x = 0; x < drawn.width() && !white; ++x)
                 white = qGray(drawn.pixel(x, y)) > 200;
         QVERIFY2(white, "the picture shows the video");
+        // The first picture is kept whole for the video's poster.
+        QCOMPARE(player.firstPicture().size(), QSize(360, 640));
         player.pause();
         QTRY_VERIFY(!player.isPlaying());
         delete picture; // the page that shows it would own it

@@ -61,6 +61,7 @@ class TestVideoPosters : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeFrames m_frames;
     quilvo::test::FakeSaveDialog m_saveDialog;
+    quilvo::test::FakePlayers m_players;
 
     // Sixty jobs, the newest first: all finished but 2 (processing) and 3 (error); 4's video keeps
     // its index at the end, 5's is missing and 6's cannot be decoded.
@@ -85,6 +86,7 @@ class TestVideoPosters : public QObject {
         PlatformServices platform;
         platform.videoFrames = &m_frames;
         platform.saveFileDialog = &m_saveDialog;
+        platform.videoPlayers = &m_players;
         auto* tab = new VideosTab(m_fx->monitor, quilvo::test::shortTimings(), platform,
                                   m_fx->service.baseUrl(), QStringLiteral("tok.en"), m_window.get());
         tab->setPosterCache(cache);
@@ -189,6 +191,26 @@ private slots:
         QCOMPARE(m_fx->service.count("GET", "/v/40"), 1); // the save's own
         QTRY_COMPARE(m_window->message(), QStringLiteral("Đã tải xong ✓"));
         QCOMPARE(QFileInfo(savedAt).size(), fastStart.size());
+    }
+
+    void aVideoPlayedThroughGivesItsPosterWithoutAFetch() {
+        VideosTab* tab = openTab(nullptr);
+        QTRY_COMPARE(tab->jobs()->rowCount(), 60);
+        QTRY_VERIFY(settled(tab));
+        const int decoded = m_frames.calls;
+        tab->watch(tab->jobs()->job(44)); // job 45, far below the rows on screen
+        QTRY_VERIFY(m_players.last);
+        m_players.last->finish();
+        QTRY_VERIFY(m_players.last->playing);
+        QImage first(640, 360, QImage::Format_RGB32);
+        first.fill(frameColour);
+        m_players.last->first = first;
+        m_players.last->reachEnd();
+
+        QTRY_VERIFY(!tab->posters()->poster(QStringLiteral("45")).isNull());
+        QCOMPARE(tab->posters()->poster(QStringLiteral("45")).toImage().pixelColor(10, 10), frameColour);
+        QCOMPARE(m_fx->service.count("GET", "/v/45"), 0); // the fake player fetched nothing either
+        QCOMPARE(m_frames.calls, decoded);
     }
 
     void theNextRunTakesThemFromDisk() {

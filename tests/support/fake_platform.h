@@ -86,6 +86,7 @@ public:
     bool isPlaying() const override { return playing; }
     void setEndedHandler(std::function<void()> handler) override { ended = std::move(handler); }
     QWidget* pictureView() override { return picture; }
+    QImage firstPicture() const override { return first; }
     // Playback reached the end of the video.
     void reachEnd() {
         playing = false;
@@ -96,6 +97,7 @@ public:
     bool playing = false;
     std::function<void()> ended;
     QPointer<QWidget> picture = new QWidget;
+    QImage first; // the first picture shown, as the test says
 
 private:
     int* m_alive;

@@ -178,8 +178,11 @@ void VideoPreviewPage::releasePlayer() {
 }
 
 void VideoPreviewPage::onEnded() {
-    if (m_state == State::playing || m_state == State::paused)
-        setState(State::ended); // the last picture stays; play starts again
+    if (m_state != State::playing && m_state != State::paused)
+        return;
+    setState(State::ended); // the last picture stays; play starts again
+    if (const QImage first = m_player ? m_player->firstPicture() : QImage(); !first.isNull())
+        emit playedThrough(first);
 }
 
 QString VideoPreviewPage::errorText() const {

@@ -39,6 +39,8 @@ public:
 
 signals:
     void closed();
+    // The video played to its end; `first` is the first picture it showed.
+    void playedThrough(const QImage& first);
 
 public slots:
     void closePage();

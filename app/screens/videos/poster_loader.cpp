@@ -61,12 +61,24 @@ void PosterLoader::want(const QStringList& jobIds) {
     pump();
 }
 
+bool PosterLoader::takes(const QString& jobId) const {
+    return !jobId.isEmpty() && !m_ready.contains(jobId) && !m_running.contains(jobId);
+}
+
 void PosterLoader::offerVideoStart(const QString& jobId, QByteArray start) {
-    if (jobId.isEmpty() || m_ready.contains(jobId) || m_running.contains(jobId) || !m_frames)
+    if (!takes(jobId) || !m_frames)
         return;
     m_failed.remove(jobId);
     m_running.insert(jobId);
-    runDetached(make(jobId, std::move(start)), lcScreens());
+    runDetached(make(jobId, std::move(start), {}), lcScreens());
+}
+
+void PosterLoader::offerPicture(const QString& jobId, const QImage& picture) {
+    if (!takes(jobId) || picture.isNull())
+        return;
+    m_failed.remove(jobId);
+    m_running.insert(jobId);
+    runDetached(make(jobId, std::nullopt, picture), lcScreens());
 }
 
 void PosterLoader::pump() {
@@ -76,11 +88,11 @@ void PosterLoader::pump() {
         if (id.isEmpty() || m_ready.contains(id) || m_failed.contains(id) || m_running.contains(id))
             continue;
         m_running.insert(id);
-        runDetached(make(id, std::nullopt), lcScreens());
+        runDetached(make(id, std::nullopt, {}), lcScreens());
     }
 }
 
-QCoro::Task<> PosterLoader::make(QString jobId, std::optional<QByteArray> start) {
+QCoro::Task<> PosterLoader::make(QString jobId, std::optional<QByteArray> start, QImage picture) {
     QPointer<PosterLoader> self = this;
     PosterCache* cache = m_cache;
     VideoFrames* frames = m_frames;
@@ -88,11 +100,14 @@ QCoro::Task<> PosterLoader::make(QString jobId, std::optional<QByteArray> start)
     const QSize box = size * m_ratio;
     QImage poster;
     try {
-        if (!start) {
+        if (!picture.isNull()) {
+            QFuture<QImage> fitting = QtConcurrent::run(fitAndKeep, picture, box, cache, baseUrl, jobId);
+            poster = co_await fitting;
+        } else if (!start) {
             QFuture<QImage> reading = QtConcurrent::run(readCached, cache, baseUrl, jobId);
             poster = co_await reading;
         }
-        if (poster.isNull() && frames && self) {
+        if (poster.isNull() && picture.isNull() && frames && self) {
             if (!start) {
                 const ApiClient client(baseUrl, m_cookie, m_timings);
                 QByteArray fetched = co_await client.fetchVideoStart(jobId, videoStartBytes);

@@ -39,6 +39,8 @@ public:
     void want(const QStringList& jobIds);
     // A video's first bytes already at hand (played or saved in full): its poster without a fetch.
     void offerVideoStart(const QString& jobId, QByteArray start);
+    // A picture of the video already at hand (the first one a played video showed).
+    void offerPicture(const QString& jobId, const QImage& picture);
 
     // Null until made.
     QPixmap poster(const QString& jobId) const { return m_ready.value(jobId); }
@@ -50,7 +52,9 @@ signals:
 
 private:
     void pump();
-    QCoro::Task<> make(QString jobId, std::optional<QByteArray> start);
+    // From the cache or a fetch; from `start` when given; from `picture` when not null.
+    QCoro::Task<> make(QString jobId, std::optional<QByteArray> start, QImage picture);
+    bool takes(const QString& jobId) const;
     void keepBounded();
 
     VideoFrames* m_frames;

@@ -268,6 +268,9 @@ void VideosTab::watch(const JobRecord& job) {
         return;
     m_preview = new VideoPreviewPage(m_platform.videoPlayers, videoAddress(baseUrl(), job.id), job.title(),
                                      cookie().value_or(QString()), themeRoot(this));
+    // Played through, its first picture is the row's poster.
+    connect(m_preview, &VideoPreviewPage::playedThrough, m_posters,
+            [posters = m_posters, id = job.id](const QImage& first) { posters->offerPicture(id, first); });
     // Closed, the keyboard is back on the list, at the row it was opened from.
     m_preview->returnFocusTo(m_list);
 }
