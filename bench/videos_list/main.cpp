@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     postered->show();
     while (postered->view() != LoadView::shown)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const QString firstId = QStringLiteral("100000");
+    const QString firstId = QStringLiteral("100001"); // finished (every 50th is not)
     while (postered->posters()->poster(firstId).isNull() || postered->posters()->running() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
