@@ -82,6 +82,9 @@ void PosterLoader::offerPicture(const QString& jobId, const QImage& picture) {
 }
 
 void PosterLoader::pump() {
+    // Without a decoder (a host that has none) nothing is started, not even a look at the cache.
+    if (!m_frames)
+        return;
     for (const QString& id : std::as_const(m_wanted)) {
         if (m_running.size() >= atOnce)
             break;
