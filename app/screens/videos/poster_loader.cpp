@@ -88,7 +88,7 @@ void PosterLoader::pump() {
     for (const QString& id : std::as_const(m_wanted)) {
         if (m_running.size() >= atOnce)
             break;
-        if (id.isEmpty() || m_ready.contains(id) || m_failed.contains(id) || m_running.contains(id))
+        if (!takes(id) || m_failed.contains(id))
             continue;
         m_running.insert(id);
         runDetached(make(id, std::nullopt, {}), lcScreens());
