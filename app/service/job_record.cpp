@@ -35,11 +35,42 @@ QString JobRecord::subtitle() const {
 }
 
 bool JobRecord::matches(const QString& query) const {
+    return JobSearchKey::of(*this).matches(query);
+}
+
+JobSearchKey JobSearchKey::of(const JobRecord& job) {
+    JobSearchKey key;
+    if (job.modelTitle)
+        key.title = fold(*job.modelTitle);
+    key.status = fold(job.status);
+    return key;
+}
+
+QString JobSearchKey::query(const QString& typed) {
+    return fold(QStringView(typed).trimmed());
+}
+
+QString JobSearchKey::fold(QStringView text) {
+    // One character at a time: QString::toCaseFolded takes tens of times longer, which a list of
+    // ten thousand titles feels. Letters outside the basic plane are kept as they are.
+    QString folded(text.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+        else if (c.isSurrogate())
+            *out++ = c;
+        else
+            *out++ = QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
+    }
+    return folded;
+}
+
+bool JobSearchKey::matches(const QString& query) const {
     if (query.isEmpty())
         return true;
-    // Without lower-cased copies: a keystroke searches every job.
-    return (modelTitle && modelTitle->contains(query, Qt::CaseInsensitive)) ||
-           status.contains(query, Qt::CaseInsensitive);
+    return (title && title->contains(query)) || status.contains(query);
 }
 
 QString videoAddress(const QString& baseUrl, const QString& jobId) {

@@ -29,11 +29,26 @@ struct JobRecord {
     QString title() const { return modelTitle ? *modelTitle : QStringLiteral("Video"); }
     // The status label (the code when there is none), " · ", and the creation time when known.
     QString subtitle() const;
-    // Whether the model title or the raw status code contains `query` (already trimmed and in
-    // lower case); an empty query matches every job.
+    // Whether the model title or the raw status code contains `query` (made by
+    // JobSearchKey::query); an empty query matches every job.
     bool matches(const QString& query) const;
 
     bool operator==(const JobRecord& other) const = default;
+};
+
+// What a search looks at in one job, case-folded once, so that a keystroke over a long list
+// compares plain text instead of folding every title again.
+struct JobSearchKey {
+    std::optional<QString> title;
+    QString status;
+
+    static JobSearchKey of(const JobRecord& job);
+    // What the user typed, as `matches` takes it: trimmed and case-folded.
+    static QString query(const QString& typed);
+    // Simple case folding of each character; both sides of a search go through it.
+    static QString fold(QStringView text);
+    // `query` as made by query(); an empty one matches.
+    bool matches(const QString& query) const;
 };
 
 // The video address of a job: the base URL, "/v/" and the id as one path segment (an id can never

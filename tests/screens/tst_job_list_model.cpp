@@ -81,14 +81,50 @@ private slots:
         JobListModel model;
         model.replace(jobs({"1:done", "2:processing", "3:failed"}));
         JobFilterModel filter(&model);
+        QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
         filter.setSearchText(QStringLiteral("  DONE "));
         QCOMPARE(filter.rowCount(), 1);
-        filter.setSearchText(QStringLiteral("mẫu"));
+        filter.setSearchText(QStringLiteral("MẪU"));
         QCOMPARE(filter.rowCount(), 3);
         filter.setSearchText(QStringLiteral("xyz"));
         QCOMPARE(filter.rowCount(), 0);
         model.replace(jobs({"1:done", "xyz:done"})); // a refresh under a search
         QCOMPARE(filter.rowCount(), 1);
+        QCOMPARE(filter.index(0, 0).data(JobListModel::IdRole).toString(), QStringLiteral("xyz"));
+    }
+
+    void searchFollowsRowsAsTheyChange() {
+        JobListModel model;
+        model.replace(jobs({"a", "b", "c"}));
+        JobFilterModel filter(&model);
+        auto titled = [](std::vector<JobRecord> list, const QString& id, const QString& title) {
+            for (JobRecord& job : list)
+                if (job.id == id)
+                    job.modelTitle = title;
+            return list;
+        };
+        // A changed title, inserted rows and removed rows are all searched as they now are.
+        model.replace(titled(jobs({"new", "a", "b", "c"}), "b", QStringLiteral("Đổi tên")));
+        filter.setSearchText(QStringLiteral("đổi"));
+        QCOMPARE(filter.rowCount(), 1);
+        QCOMPARE(filter.index(0, 0).data(JobListModel::IdRole).toString(), QStringLiteral("b"));
+        filter.setSearchText(QStringLiteral("mẫu new"));
+        QCOMPARE(filter.rowCount(), 1);
+        model.replace(jobs({"c"}));
+        filter.setSearchText(QStringLiteral("mẫu c"));
+        QCOMPARE(filter.rowCount(), 1);
+        filter.setSearchText(QStringLiteral("mẫu a"));
+        QCOMPARE(filter.rowCount(), 0);
+
+        // A row the view holds (its current row) stays held through a search that keeps it.
+        model.replace(jobs({"1", "2", "3"}));
+        filter.setSearchText(QString());
+        const QPersistentModelIndex third = filter.index(2, 0);
+        filter.setSearchText(QStringLiteral("3"));
+        QVERIFY(third.isValid());
+        QCOMPARE(third.row(), 0);
+        filter.setSearchText(QStringLiteral("1"));
+        QVERIFY(!third.isValid());
     }
 };
 

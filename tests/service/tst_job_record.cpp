@@ -68,7 +68,7 @@ private slots:
         QFETCH(QByteArray, element);
         QFETCH(QString, search);
         QFETCH(bool, found);
-        QCOMPARE(JobRecord::fromJson(*parseJson(element)).matches(search.trimmed().toLower()), found);
+        QCOMPARE(JobRecord::fromJson(*parseJson(element)).matches(JobSearchKey::query(search)), found);
     }
 };
 

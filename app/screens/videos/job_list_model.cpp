@@ -34,14 +34,24 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
 
 void JobListModel::replace(std::vector<JobRecord> jobs) {
     // How many times each id is still to come in the new list, from the current position on.
+    // Counted only from the first row whose id differs: a refresh that changes statuses alone
+    // never hashes the ids.
     QHash<QString, int> ahead;
-    ahead.reserve(qsizetype(jobs.size()));
-    for (const JobRecord& job : jobs)
-        ++ahead[job.id];
-
+    bool counted = false;
     size_t row = 0;
     size_t i = 0;
+    const auto countAhead = [&] {
+        if (counted)
+            return;
+        counted = true;
+        ahead.reserve(qsizetype(jobs.size() - i));
+        for (size_t k = i; k < jobs.size(); ++k)
+            ++ahead[jobs[k].id];
+    };
+
     while (i < jobs.size()) {
+        if (row < m_jobs.size() && m_jobs[row].id != jobs[i].id)
+            countAhead();
         // Old rows that the rest of the new list does not hold go first, as one range.
         size_t end = row;
         while (end < m_jobs.size() && m_jobs[end].id != jobs[i].id && ahead.value(m_jobs[end].id) == 0)
@@ -49,25 +59,35 @@ void JobListModel::replace(std::vector<JobRecord> jobs) {
         if (end > row) {
             beginRemoveRows({}, int(row), int(end) - 1);
             m_jobs.erase(m_jobs.begin() + qsizetype(row), m_jobs.begin() + qsizetype(end));
+            m_keys.erase(m_keys.begin() + qsizetype(row), m_keys.begin() + qsizetype(end));
             endRemoveRows();
         }
         if (row < m_jobs.size() && m_jobs[row].id == jobs[i].id) {
             if (!(m_jobs[row] == jobs[i])) {
+                m_keys[row] = JobSearchKey::of(jobs[i]);
                 m_jobs[row] = std::move(jobs[i]);
                 emit dataChanged(index(int(row)), index(int(row)));
             }
-            --ahead[m_jobs[row].id];
+            if (counted)
+                --ahead[m_jobs[row].id];
             ++row;
             ++i;
             continue;
         }
+        countAhead();
         // New rows up to the next one that matches the old row here, inserted as one range.
         size_t last = i;
         while (last < jobs.size() && (row >= m_jobs.size() || jobs[last].id != m_jobs[row].id))
             ++last;
         beginInsertRows({}, int(row), int(row + (last - i)) - 1);
-        for (size_t k = i; k < last; ++k)
+        std::vector<JobSearchKey> keys;
+        keys.reserve(last - i);
+        for (size_t k = i; k < last; ++k) {
             --ahead[jobs[k].id];
+            keys.push_back(JobSearchKey::of(jobs[k]));
+        }
+        m_keys.insert(m_keys.begin() + qsizetype(row), std::make_move_iterator(keys.begin()),
+                      std::make_move_iterator(keys.end()));
         m_jobs.insert(m_jobs.begin() + qsizetype(row), std::make_move_iterator(jobs.begin() + qsizetype(i)),
                       std::make_move_iterator(jobs.begin() + qsizetype(last)));
         endInsertRows();
@@ -77,6 +97,7 @@ void JobListModel::replace(std::vector<JobRecord> jobs) {
     if (row < m_jobs.size()) {
         beginRemoveRows({}, int(row), int(m_jobs.size()) - 1);
         m_jobs.erase(m_jobs.begin() + qsizetype(row), m_jobs.end());
+        m_keys.erase(m_keys.begin() + qsizetype(row), m_keys.end());
         endRemoveRows();
     }
 }
@@ -88,15 +109,15 @@ JobFilterModel::JobFilterModel(JobListModel* source, QObject* parent)
 }
 
 void JobFilterModel::setSearchText(const QString& text) {
-    const QString query = text.trimmed().toLower();
+    const QString query = JobSearchKey::query(text);
     if (query == m_query)
         return;
     m_query = query;
-    invalidateFilter();
+    invalidate();
 }
 
 bool JobFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    return m_source->job(sourceRow).matches(m_query);
+    return m_source->searchKey(sourceRow).matches(m_query);
 }
 
 } // namespace quilvo

@@ -21,6 +21,7 @@ public:
 
     const std::vector<JobRecord>& jobs() const { return m_jobs; }
     const JobRecord& job(int row) const { return m_jobs[size_t(row)]; }
+    const JobSearchKey& searchKey(int row) const { return m_keys[size_t(row)]; }
 
     // Takes the new list by changing only what differs: rows are updated, inserted and removed in
     // place (never a reset), matched by job id, so a view keeps its scroll position, selection,
@@ -29,9 +30,12 @@ public:
 
 private:
     std::vector<JobRecord> m_jobs;
+    std::vector<JobSearchKey> m_keys; // one per row, made when the row arrives or changes
 };
 
-// The jobs whose model title or status code contains the search text (trimmed, any case).
+// The jobs whose model title or status code contains the search text (trimmed, any case). A new
+// text refilters as one layout change: the view keeps its current row when it still matches, and
+// thousands of rows are not taken out one range at a time.
 class JobFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
