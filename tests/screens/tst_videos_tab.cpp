@@ -250,8 +250,11 @@ private slots:
                                  "{'id':2,'status':'failed','modelTitle':'Chân dung'}]")));
         VideosTab* tab = openTab();
         QTRY_COMPARE(tab->view(), LoadView::shown);
+        tab->list()->setCurrentIndex(tab->list()->model()->index(1, 0));
         tab->setSearchText(QStringLiteral("  NHẢY "));
         QCOMPARE(tab->shownCount(), 1);
+        // The current row was hidden: the keyboard comes back to a row that is marked.
+        QCOMPARE(tab->list()->currentIndex().row(), 0);
         tab->setSearchText(QStringLiteral("hoàn"));
         QCOMPARE(tab->shownCount(), 0);
         QVERIFY(tab->findChild<QLabel*>(QStringLiteral("videosNoMatch"))->isVisible());

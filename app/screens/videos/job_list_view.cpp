@@ -27,6 +27,16 @@ void JobListView::setModel(QAbstractItemModel* model) {
     connect(model, &QAbstractItemModel::layoutChanged, this, &JobListView::forgetRows);
     connect(model, &QAbstractItemModel::rowsInserted, this, &JobListView::forgetRows);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &JobListView::forgetRows);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this] { m_hadCurrent = currentIndex().isValid(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, &JobListView::keepACurrentRow);
+}
+
+void JobListView::keepACurrentRow() {
+    // A search that hides the current row leaves none, and Qt picks a new one on focus only for a
+    // view that never had one: the keyboard would come back to a list with nothing marked.
+    if (m_hadCurrent && !currentIndex().isValid() && model()->rowCount() > 0)
+        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void JobListView::forgetRows() {

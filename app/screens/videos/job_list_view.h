@@ -31,10 +31,12 @@ protected:
 
 private:
     void forgetRows();
+    void keepACurrentRow();
     void setFocusedAction(JobDelegate::Action action);
 
     JobDelegate* m_delegate; // draws the rows, and knows which action the keyboard is on
     mutable QHash<int, QAccessible::Id> m_rows;
+    bool m_hadCurrent = false; // before the layout change under way
 };
 
 } // namespace quilvo
