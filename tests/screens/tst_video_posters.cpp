@@ -168,6 +168,20 @@ private slots:
                      qAbs(atPoster.blue() - frameColour.blue()) < 8,
                  qPrintable(atPoster.name()));
 
+        // A poster row's marked action keeps its icon inside the ring (the middle is not one colour).
+        QListView* list = tab->list();
+        list->window()->activateWindow();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        list->setCurrentIndex(list->model()->index(0, 0));
+        const QPoint watch = JobDelegate::actionRect(row, JobDelegate::Action::watch).center();
+        const QImage marked = list->viewport()->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = -4; y <= 4; ++y)
+            for (int x = -4; x <= 4; ++x)
+                colours.insert(marked.pixel((watch + QPoint(x, y)) * marked.devicePixelRatio()));
+        QVERIFY(colours.size() > 1);
+
         // Scrolled to the end: the rows there now, none of those passed on the way.
         tab->list()->verticalScrollBar()->setValue(tab->list()->verticalScrollBar()->maximum());
         QTRY_VERIFY(!posters->poster(QStringLiteral("60")).isNull());

@@ -91,6 +91,7 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setPen(Qt::NoPen);
         painter->setBrush(Qt::white);
         painter->drawEllipse(QRectF(mark).adjusted(-1, -1, 1, 1));
+        painter->setBrush(Qt::NoBrush); // the marks and rings drawn after it are outlines
         textLeft = mark.right() + 14;
     }
     if (index.data(JobListModel::InProgressRole).toBool()) {
