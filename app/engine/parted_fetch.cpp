@@ -134,11 +134,20 @@ private:
         // The first window warms up (the writer's thread, the page cache): it decides nothing.
         if (m_warmingUp) {
             m_warmingUp = false;
+            m_streamRate = rate;
             return;
         }
-        if (m_active == 1 && rate >= double(m_rules.fastStream)) {
-            m_ramp.stop(); // the line gives one stream all it has: a second would only share it
-            return;
+        if (m_active == 1) {
+            if (rate >= double(m_rules.fastStream)) {
+                m_ramp.stop(); // the line gives one stream all it has: a second would only share it
+                return;
+            }
+            // One stream still speeding up (its connection's slow start, the caches on the way)
+            // has not shown what it gets: a connection added now would be credited with its rise.
+            if (rate > m_streamRate * 1.25) {
+                m_streamRate = rate;
+                return;
+            }
         }
         if (m_lastRate > 0 && rate < m_lastRate * 1.25) {
             m_active = m_lastActive; // the step gained nothing: its connections end with their parts
@@ -462,6 +471,7 @@ private:
     QElapsedTimer m_rampClock;
     qint64 m_windowStart = 0;
     double m_lastRate = 0;
+    double m_streamRate = 0; // the first answer's, alone, in the window before
     int m_lastActive = 1;
     bool m_warmingUp = true;
     std::vector<std::unique_ptr<Slot>> m_slots;

@@ -21,9 +21,10 @@ struct RangeRules {
     qint64 smallestSteal = 1024 * 1024;     // a part is halved for an idle connection down to this
     int partAttempts = 4;                   // a part whose connection keeps failing fails the file
     Millis retryPause{1000};
-    // After a first window to warm up, connections are added by doubling, one step per window,
-    // while each step brings at least a quarter more than the one before; a step that does not is
-    // taken back. Zero: all at once.
+    // After a first window to warm up, and once one stream alone stops speeding up by a quarter a
+    // window, connections are added by doubling, one step per window, while each step brings at
+    // least a quarter more than the one before; a step that does not is taken back. Zero: all at
+    // once.
     Millis rampWindow{100};
     // One stream that brings this much is not held back by the path (no CDN limits a connection
     // to more, and few lines carry more): no connection is added to it. Bytes per second.

@@ -229,25 +229,36 @@ private slots:
     // A run that ends before the file is whole keeps its parts; the next run asks for the rest of
     // the same file, or starts from zero when the site's validator says it changed.
     // Connections are added while each step gains: every connection here is held to the same
-    // pace, so a second one doubles what comes, unless one stream already counts as fast.
+    // pace, so a second one doubles what comes, unless one stream already counts as fast. A stream
+    // that speeds up at first, as a new connection does, is let show its pace before any is added.
     void addsConnectionsOnlyWhereTheyGain_data() {
         QTest::addColumn<qint64>("fastStream");
+        QTest::addColumn<int>("speedUpMs");
+        QTest::addColumn<int>("windowMs");
         QTest::addColumn<bool>("several");
-        QTest::newRow("each connection held back: more are added") << qint64(1'000'000'000) << true;
-        QTest::newRow("one stream counted fast: it stays alone") << qint64(100'000) << false;
+        QTest::newRow("each connection held back: more are added")
+            << qint64(1'000'000'000) << 0 << 40 << true;
+        QTest::newRow("one stream counted fast: it stays alone") << qint64(100'000) << 0 << 40 << false;
+        // Doubling every window from a sixteenth of 8 MB/s: slow in its first windows, fast after.
+        QTest::newRow("one stream speeding up to a fast pace: it stays alone")
+            << qint64(4'000'000) << 320 << 80 << false;
     }
 
     void addsConnectionsOnlyWhereTheyGain() {
         QFETCH(qint64, fastStream);
+        QFETCH(int, speedUpMs);
+        QFETCH(int, windowMs);
         QFETCH(bool, several);
-        const QByteArray path = "/paced-" + QByteArray::number(several) + ".bin";
+        const QByteArray path =
+            "/paced-" + QByteArray::number(several) + '-' + QByteArray::number(speedUpMs) + ".bin";
         m_site.on("GET", path, [&](const RecordedRequest& request) {
             FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
             response.bytesPerSecond = 8'000'000; // about 0.8 s for the file over one stream
+            response.speedUpMs = speedUpMs;
             return response;
         });
         RangeRules rules = testRules();
-        rules.rampWindow = 40ms;
+        rules.rampWindow = Millis(windowMs);
         rules.fastStream = fastStream;
         const QString file = target(QString::fromLatin1(path.mid(1)));
         const auto outcome = settle(

@@ -1,11 +1,13 @@
 #include "scripted_http_server.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -312,17 +314,26 @@ void ScriptedServer::respond(QTcpSocket* socket, const ScriptedResponse& respons
         return;
     }
     if (response.bytesPerSecond > 0) {
-        // A slice every 10 ms, as a slow line delivers it.
+        // A slice every 10 ms, as a slow line delivers it; one that speeds up as a new connection
+        // does starts with smaller slices.
         socket->write(out);
-        const qint64 slice = std::max<qint64>(1, response.bytesPerSecond / 100);
+        const qint64 fullSlice = std::max<qint64>(1, response.bytesPerSecond / 100);
+        const int speedUpMs = response.speedUpMs;
+        QElapsedTimer clock;
+        clock.start();
         auto* pace = new QTimer(socket);
-        connect(pace, &QTimer::timeout, socket,
-                [socket, pace, body = response.body, slice, at = qsizetype(0)]() mutable {
-                    socket->write(body.mid(at, slice));
-                    at += slice;
-                    if (at >= body.size())
-                        pace->deleteLater();
-                });
+        connect(
+            pace, &QTimer::timeout, socket,
+            [socket, pace, body = response.body, fullSlice, speedUpMs, clock, at = qsizetype(0)]() mutable {
+                qint64 slice = fullSlice;
+                if (speedUpMs > 0 && clock.elapsed() < speedUpMs)
+                    slice = std::max<qint64>(1, qint64(double(fullSlice) / 16 *
+                                                       std::exp2(4.0 * double(clock.elapsed()) / speedUpMs)));
+                socket->write(body.mid(at, slice));
+                at += slice;
+                if (at >= body.size())
+                    pace->deleteLater();
+            });
         pace->start(10);
         return;
     }

@@ -41,6 +41,7 @@ struct ScriptedResponse {
     bool holdOpen = false;        // with raw: keep the connection open after the bytes instead
     bool endless = false;         // no length: `body` sent again and again, as fast as it is read
     qint64 bytesPerSecond = 0;    // the body at this pace, as over a slow line; 0: at once
+    int speedUpMs = 0; // with bytesPerSecond: from a sixteenth of the pace, doubling to it over this time
 
     static ScriptedResponse json(int status, const QByteArray& body);
     static ScriptedResponse text(int status, const QByteArray& body,
