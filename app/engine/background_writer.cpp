@@ -159,6 +159,12 @@ void BackgroundWriter::run() {
             std::lock_guard lock(m_mutex);
             failed = !m_error.isEmpty();
         }
+        // A chunk past the end of a file that was whole so far: what the file holds is named
+        // before the gap exists, and from then on as it grows.
+        if (!failed && m_journal.quietWhileWhole && chunk.offset > m_written.endOfRangeAt(0)) {
+            m_journal.quietWhileWhole = false;
+            record();
+        }
         // After an error the rest is dropped: the download is failing anyway.
         if (!failed && !writeChunk(chunk)) {
             std::lock_guard lock(m_mutex);
@@ -174,7 +180,8 @@ void BackgroundWriter::run() {
         if (!failed && hashBehind() && !hashAhead())
             m_hashValid = false;
         m_sinceRecord += chunk.bytes.size();
-        if (!failed && m_journal.journalBytes > 0 && m_sinceRecord >= m_journal.journalBytes)
+        if (!failed && !m_journal.quietWhileWhole && m_journal.journalBytes > 0 &&
+            m_sinceRecord >= m_journal.journalBytes)
             record();
         bool roomAgain = false;
         {

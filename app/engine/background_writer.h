@@ -20,9 +20,13 @@ namespace quilvo {
 
 // Told on the writer's thread what the file holds: after every `journalBytes` written and once
 // more when closing. Whatever it is told is on its way to the disk already.
+// With `quietWhileWhole`, and while the file holds one range from its start (as it does behind
+// one stream), its size says what it holds: nothing is told until a chunk would leave a gap before
+// it, and then before that chunk is written.
 struct WriterJournal {
     qint64 journalBytes = 0;
     std::function<void(const ByteRanges&)> record;
+    bool quietWhileWhole = false;
 };
 
 // Writes chunks into an open file at their offsets on a thread of its own, so that a disk that

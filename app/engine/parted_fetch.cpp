@@ -493,19 +493,28 @@ QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis h
         file.first->abort();
         fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, out->errorString()));
     }
-    // The side file names the ranges before any part is written: a ".tmp" with holes is never
-    // taken for the start of the file. Without it, a later run simply starts from zero.
+    // A ".tmp" that holds the file's start and nothing past it is told by its size, as behind one
+    // stream, for as long as it stays so: a lone connection (the ramp found no gain in more) then
+    // never stops the writer for the side file. Otherwise the side file names the ranges before
+    // any part is written, and before a part would leave a gap: a ".tmp" with holes is never
+    // taken for the start of the file. Without a side file, a later run simply starts from zero.
+    const qint64 startEnd = file.done.endOfRangeAt(0);
+    const bool whole = file.done.covered() == startEnd && out->size() == startEnd;
     ResumePoint point{file.validator, file.total, file.done};
-    if (!writeResumePoint(temporaryPath, point))
+    if (!writeResumePoint(temporaryPath,
+                          whole ? ResumePoint{file.validator, file.total, std::nullopt} : point))
         forgetResumePoint(temporaryPath);
-    // The side file is brought up to date after every piece's worth of bytes written: a process
-    // killed at any moment fetches at most that much again (and what its connections had on the
-    // way); more often, the writer's thread would spend more on it than on the file.
-    WriterJournal journal{rules.pieceBytes, [temporaryPath, point](const ByteRanges& written) {
+    // Once it names ranges, the side file is brought up to date after every piece's worth of bytes
+    // written: a process killed at any moment fetches at most that much again (and what its
+    // connections had on the way); more often, the writer's thread would spend more on it than on
+    // the file.
+    WriterJournal journal{rules.pieceBytes,
+                          [temporaryPath, point](const ByteRanges& written) {
                               ResumePoint now = point;
                               now.done = written;
                               writeResumePoint(temporaryPath, now);
-                          }};
+                          },
+                          whole};
     BackgroundWriter writer(std::move(out), queuedBytes, digest, file.done, std::move(journal));
     std::exception_ptr failure;
     bool discard = false;

@@ -26,9 +26,11 @@ struct RangeRules {
     // least a quarter more than the one before; a step that does not is taken back. Zero: all at
     // once.
     Millis rampWindow{100};
-    // One stream that brings this much is not held back by the path (no CDN limits a connection
-    // to more, and few lines carry more): no connection is added to it. Bytes per second.
-    qint64 fastStream = 250'000'000;
+    // One stream that brings this much fills a gigabit line, which few lines exceed, and no CDN
+    // limits a connection to more: no connection is added to it. Lower than what one stream on a
+    // local line reaches in its second window, so that a window's jitter there cannot pass for a
+    // stream held back. Bytes per second.
+    qint64 fastStream = 125'000'000;
 };
 
 // A file fetched in parts: what is asked for and where it goes.

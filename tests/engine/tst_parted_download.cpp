@@ -2,6 +2,7 @@
 // what is asked for, on how many connections, what ends up on disk, and what a later run asks for.
 
 #include "async.h"
+#include "engine/background_writer.h"
 #include "engine/download_resume.h"
 #include "engine/file_downloader.h"
 #include "fake_service.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <csignal>
+#include <mutex>
 
 using namespace quilvo;
 using namespace quilvo::test;
@@ -322,44 +324,92 @@ private slots:
     }
 
     // A download killed mid-way (a child process, ended by SIGKILL) and run again: the second run
-    // asks for no byte the side file says is there.
+    // asks for no byte the side file (or, behind one stream, the ".tmp"'s size) says is there.
+    void aKilledDownloadIsTakenUpWhereItStopped_data() {
+        QTest::addColumn<bool>("alone");
+        QTest::newRow("several connections: ranges named") << false;
+        QTest::newRow("one connection kept by the ramp: the start, told by its size") << true;
+    }
+
     void aKilledDownloadIsTakenUpWhereItStopped() {
-        const QByteArray path = "/slow.bin";
+        QFETCH(bool, alone);
+        const QByteArray path = alone ? "/slow-alone.bin" : "/slow.bin";
         m_site.on("GET", path, [&](const RecordedRequest& request) {
             FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
             response.bytesPerSecond = 2'000'000; // a slow line: the child is still at it when killed
             return response;
         });
-        const QString file = target(QStringLiteral("slow.bin"));
+        const QString file = target(QString::fromLatin1(path.mid(1)));
         const QString temporary = file + QStringLiteral(".tmp");
+        // What the side file says the ".tmp" holds: its ranges, or its start as long as the file.
+        const auto kept = [&temporary]() -> std::optional<ByteRanges> {
+            const std::optional<ResumePoint> point = readResumePoint(temporary);
+            if (!point)
+                return std::nullopt;
+            return point->done ? *point->done : ByteRanges{{0, QFileInfo(temporary).size()}};
+        };
+        QStringList arguments{url(path).toString(), file, QString::number(testRules().connections),
+                              QString::number(testRules().minimumBytes), QString::number(piece)};
+        if (alone)
+            arguments << QStringLiteral("alone");
         QProcess child;
-        child.start(QStringLiteral(QUILVO_DOWNLOAD_CHILD),
-                    {url(path).toString(), file, QString::number(testRules().connections),
-                     QString::number(testRules().minimumBytes), QString::number(piece)});
-        QTRY_VERIFY_WITH_TIMEOUT(readResumePoint(temporary) && readResumePoint(temporary)->done &&
-                                     readResumePoint(temporary)->done->covered() >= 2 * piece,
-                                 20'000);
+        child.start(QStringLiteral(QUILVO_DOWNLOAD_CHILD), arguments);
+        QTRY_VERIFY_WITH_TIMEOUT(kept() && kept()->covered() >= 2 * piece, 20'000);
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10'000));
         // What the child had sent is read to its end before the records start again.
         QTRY_COMPARE_WITH_TIMEOUT(m_site.openConnections(), 0, 10'000);
-        const std::optional<ResumePoint> kept = readResumePoint(temporary);
-        QVERIFY(kept && kept->done && kept->done->covered() < m_file.size());
+        // One connection writes the file's start only, and the side file then never names ranges.
+        QCOMPARE(readResumePoint(temporary) && !readResumePoint(temporary)->done, alone);
+        QCOMPARE(requestsFor(path).size() == 1, alone);
+        const std::optional<ByteRanges> before = kept();
+        QVERIFY(before && before->covered() < m_file.size());
 
         m_site.clearRequests();
         QVERIFY(settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, {})).ok());
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
         const QList<RecordedRequest> requests = requestsFor(path);
-        const std::vector<ByteRanges::Range> missing = kept->done->missing(m_file.size());
+        const std::vector<ByteRanges::Range> missing = before->missing(m_file.size());
         QCOMPARE(rangeStart(requests.first()), missing.front().first);
         for (const RecordedRequest& request : requests.mid(1)) {
             const auto range = closedRange(request);
             QVERIFY(range);
-            ByteRanges overlap = *kept->done;
+            ByteRanges overlap = *before;
             overlap.add(range->first, range->end);
-            QVERIFY2(overlap.covered() == kept->done->covered() + (range->end - range->first),
+            QVERIFY2(overlap.covered() == before->covered() + (range->end - range->first),
                      request.header("Range").constData());
         }
+    }
+
+    // Behind one stream the side file is left alone (the ".tmp"'s size says it all); a chunk that
+    // would leave a gap has what the file holds named first, while the file still ends where its
+    // start does, and then every `journalBytes` as before.
+    void theSideFileNamesTheStartBeforeAGap() {
+        const QString path = target(QStringLiteral("journal.bin"));
+        std::mutex mutex;
+        QStringList told; // "ranges @ the file's size then"
+        WriterJournal journal{10,
+                              [&](const ByteRanges& written) {
+                                  QStringList ranges;
+                                  for (const ByteRanges::Range& range : written.ranges())
+                                      ranges << QStringLiteral("%1-%2").arg(range.first).arg(range.end);
+                                  const std::lock_guard lock(mutex);
+                                  told << ranges.join(' ') + QStringLiteral(" @ ") +
+                                              QString::number(QFileInfo(path).size());
+                              },
+                              true};
+        BackgroundWriter writer(openTemporary(path, true), 1024, BackgroundWriter::Digest::none, {},
+                                std::move(journal));
+        writer.write(QByteArray(10, 'a'), 0);
+        writer.write(QByteArray(10, 'b'), 10); // past journalBytes, and still one range from the start
+        writer.write(QByteArray(10, 'c'), 100);
+        writer.write(QByteArray(10, 'd'), 110);
+        const auto finished = settle(writer.finish());
+        QVERIFY(finished.ok());
+        QCOMPARE(*finished.value, QString());
+        QCOMPARE(told,
+                 QStringList({QStringLiteral("0-20 @ 20"), QStringLiteral("0-20 100-110 @ 110"),
+                              QStringLiteral("0-20 100-120 @ 120"), QStringLiteral("0-20 100-120 @ 120")}));
     }
 
     // The side file's ranges, as written and read back; anything it did not write is refused.
