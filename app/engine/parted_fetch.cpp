@@ -36,6 +36,9 @@ constexpr int connectionsPerClient = 4;
 // How far ahead of the first answer a new connection starts, in pieces: more than the first
 // answer streams in a ramp window on a fast line.
 constexpr qint64 firstLeadPieces = 8;
+// What a ramp window must bring over the one before to count as more: a lone stream still speeding
+// up by this much has not shown its pace, and a step that brings less is taken back.
+constexpr double rampGain = 1.25;
 
 QString timeoutText() {
     return QStringLiteral("Timeout kết nối — kiểm tra mạng");
@@ -144,12 +147,12 @@ private:
             }
             // One stream still speeding up (its connection's slow start, the caches on the way)
             // has not shown what it gets: a connection added now would be credited with its rise.
-            if (rate > m_streamRate * 1.25) {
+            if (rate > m_streamRate * rampGain) {
                 m_streamRate = rate;
                 return;
             }
         }
-        if (m_lastRate > 0 && rate < m_lastRate * 1.25) {
+        if (m_lastRate > 0 && rate < m_lastRate * rampGain) {
             m_active = m_lastActive; // the step gained nothing: its connections end with their parts
             m_ramp.stop();
             return;

@@ -233,9 +233,8 @@ private slots:
         QTRY_VERIFY(m_window->findChild<VideosTab*>()->posters()->poster(QStringLiteral("1")).isNull() ==
                     false);
         QTRY_VERIFY(settled(m_window->findChild<VideosTab*>()));
-        const int fetches = fetched().size();
         const int decoded = m_frames.calls;
-        QVERIFY(fetches > 0);
+        QVERIFY(!fetched().isEmpty());
 
         m_fx->service.clearRequests();
         PosterCache again(m_dir->filePath(QStringLiteral("posters")));
