@@ -28,12 +28,17 @@ Mp4Start mp4Start(const QByteArray& start) {
         if ((first && type != "ftyp") || (boxSize != 0 && boxSize < header))
             return Mp4Start::notMp4;
         first = false;
+        // A box's size comes from outside: compared with what is left, never added first, so a
+        // size near the top of the range cannot wrap the offset.
+        const bool endsWithin = boxSize != 0 && boxSize <= size - at;
         if (type == "moov")
-            return boxSize != 0 && at + boxSize <= size ? Mp4Start::indexFirst : Mp4Start::cutShort;
+            return endsWithin ? Mp4Start::indexFirst : Mp4Start::cutShort;
         if (type == "mdat")
             return Mp4Start::indexAtEnd;
         if (boxSize == 0)
             return Mp4Start::notMp4; // a box to the end of the file before any index
+        if (!endsWithin)
+            return Mp4Start::cutShort; // the bytes end inside this box, before any index
         at += boxSize;
     }
     // The bytes end between boxes or inside one before either was seen.

@@ -1,7 +1,8 @@
 #include "core/mp4_layout.h"
 #include "mp4_boxes.h"
 
-#include <QtTest>
+#include <QTest>
+#include <limits>
 
 using namespace quilvo;
 using quilvo::test::mp4Box;
@@ -35,6 +36,19 @@ private slots:
         QTest::newRow("a box of size 3") << ftyp + QByteArray("\0\0\0\x03moov", 8) << Mp4Start::notMp4;
         QTest::newRow("a box to the end of the file before the index")
             << ftyp + QByteArray("\0\0\0\0free", 8) + mp4Box("moov", 10) << Mp4Start::notMp4;
+        // 64-bit sizes near the top of the range: once added to the offset they would wrap it.
+        const auto hugeBox = [](const char* type, quint64 size) {
+            QByteArray box = mp4LargeBox(type, 0);
+            qToBigEndian<quint64>(size, box.data() + 8);
+            return box;
+        };
+        const quint64 top = quint64(std::numeric_limits<qint64>::max());
+        QTest::newRow("a box near 2^63 before the index")
+            << ftyp + hugeBox("free", top - 8) + mp4Box("moov", 16) << Mp4Start::cutShort;
+        QTest::newRow("the first box near 2^63")
+            << hugeBox("ftyp", top) + mp4Box("moov", 16) << Mp4Start::cutShort;
+        QTest::newRow("an index near 2^63") << ftyp + hugeBox("moov", top - 1) << Mp4Start::cutShort;
+        QTest::newRow("a box larger than 2^63") << ftyp + hugeBox("free", top + 1) << Mp4Start::notMp4;
     }
 
     void whereTheIndexIs() {

@@ -2,11 +2,10 @@
 
 #include "core/mp4_layout.h"
 #include "platform/video_frames.h"
+#include "screens/create_video/preview_picture.h"
 #include "service/outside_fetch.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroFuture>
-#include <QImageReader>
 #include <QtConcurrent>
 #include <exception>
 
@@ -16,19 +15,6 @@ namespace {
 
 QImage scaledToFit(const QImage& image, QSize box) {
     return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-// Decodes on a worker thread; a null picture when the bytes are no picture Qt can read.
-QImage decodeScaled(const QByteArray& bytes, QSize box) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true); // a phone photo stands as it was taken
-    const QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    return scaledToFit(image, box);
 }
 
 QString httpLine(PreviewKind kind, int status) {
@@ -61,10 +47,10 @@ QCoro::Task<PreviewOutcome> loadPreview(PreviewKind kind, QString address, QSize
             outcome.line = QStringLiteral("Ảnh lớn hơn 10 MB nên không xem trước được");
             co_return outcome;
         }
-        QFuture<QImage> decoding = QtConcurrent::run(decodeScaled, start.bytes, box);
-        outcome.picture = co_await decoding;
-        if (outcome.picture.isNull())
-            outcome.line = QStringLiteral("Địa chỉ này không phải ảnh");
+        QFuture<PreviewPicture> decoding = QtConcurrent::run(decodePreviewPicture, start.bytes, box);
+        PreviewPicture decoded = co_await decoding;
+        outcome.picture = std::move(decoded.image);
+        outcome.line = std::move(decoded.line);
         co_return outcome;
     }
     switch (mp4Start(start.bytes)) {
