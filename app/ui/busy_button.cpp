@@ -2,6 +2,7 @@
 
 #include "ui/spinner.h"
 
+#include <QKeyEvent>
 #include <algorithm>
 
 namespace quilvo {
@@ -38,8 +39,34 @@ void BusyButton::setBusy(bool busy) {
         setIcon(m_idleIcon);
         setAccessibleName(m_idleName);
     }
+    setAttribute(Qt::WA_TransparentForMouseEvents, busy);
+    if (busy)
+        setDown(false);
     placeSpinner();
     m_spinner->setVisible(busy);
+}
+
+namespace {
+bool pressesButton(const QKeyEvent* event) {
+    const int key = event->key();
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+} // namespace
+
+void BusyButton::keyPressEvent(QKeyEvent* event) {
+    if (m_busy && pressesButton(event)) {
+        event->accept(); // taken here, so no default button of a dialog is pressed either
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void BusyButton::keyReleaseEvent(QKeyEvent* event) {
+    if (m_busy && pressesButton(event)) {
+        event->accept();
+        return;
+    }
+    QPushButton::keyReleaseEvent(event);
 }
 
 void BusyButton::resizeEvent(QResizeEvent* event) {

@@ -10,8 +10,10 @@ class Spinner;
 
 // A push button that shows when its action is running: a turning spinner in place of its label,
 // or just before a busy label when one is given ("Đang tạo…"). The spinner stays in place when
-// the button is resized. Whether the button is disabled meanwhile is the caller's choice; a busy
-// button that stays enabled is still pressed by its owner's own check.
+// the button is resized. While busy it stays enabled, so it keeps the keyboard focus (a disabled
+// button hands it to the next control, where a second Enter would press something else), and
+// takes no press from the keyboard or the mouse; a click from code still reaches its owner's own
+// check.
 class BusyButton : public QPushButton {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void placeSpinner();

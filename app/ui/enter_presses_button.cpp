@@ -1,5 +1,7 @@
 #include "ui/enter_presses_button.h"
 
+#include "ui/busy_button.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 
@@ -15,6 +17,8 @@ bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (!button || !button->hasFocus() || !button->isEnabled())
         return false;
+    if (const auto* busy = qobject_cast<BusyButton*>(button); busy && busy->isBusy())
+        return true;          // its action runs already: the Enter is taken, and goes nowhere else
     if (!key->isAutoRepeat()) // held down, it presses once
         button->click();
     return true;

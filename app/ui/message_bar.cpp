@@ -7,12 +7,10 @@
 namespace quilvo {
 
 MessageBar::MessageBar(Millis duration, QWidget* parent)
-    : QLabel(parent) {
+    : AlertLabel(parent) {
     setObjectName(QStringLiteral("messageBar"));
     setFont(themeFont(14));
     setWordWrap(true);
-    // Messages quote the service and the user: never read them as markup.
-    setTextFormat(Qt::PlainText);
     setStyleSheet(
         QStringLiteral(
             "QLabel#messageBar { background: %1; color: white; border-radius: 8px; padding: 12px 18px; }")
@@ -28,15 +26,15 @@ MessageBar::MessageBar(Millis duration, QWidget* parent)
 void MessageBar::present(const QString& text) {
     setText(text);
     place();
-    show();
     raise();
+    announce(text);
     m_hide.start();
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
-    return QLabel::eventFilter(watched, event);
+    return AlertLabel::eventFilter(watched, event);
 }
 
 void MessageBar::place() {

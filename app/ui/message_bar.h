@@ -2,13 +2,15 @@
 
 #include "core/timings.h"
 
-#include <QLabel>
+#include "ui/alert_label.h"
+
 #include <QTimer>
 
 namespace quilvo {
 
-// The transient message at the bottom of the window: a floating dark bar, shown for a while.
-class MessageBar : public QLabel {
+// The transient message at the bottom of the window: a floating dark bar, shown for a while and
+// announced to assistive technology as an alert.
+class MessageBar : public AlertLabel {
     Q_OBJECT
 public:
     MessageBar(Millis duration, QWidget* parent);

@@ -6,7 +6,9 @@
 #include "screens/api_keys/revoke_dialog.h"
 #include "test_context.h"
 #include "text_sizes.h"
+#include "ui/busy_button.h"
 #include "ui/elided_text.h"
+#include "ui/enter_presses_button.h"
 #include "ui/exact_text.h"
 #include "ui/lazy_grid.h"
 #include "ui/message_bar.h"
@@ -14,7 +16,9 @@
 #include "ui/theme.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +121,53 @@ private slots:
         QTRY_COMPARE(m_service->count("DELETE", "/api/dev/v1/keys/k9999"), 1);
     }
 
+    // Enter on "Tạo key", then Enter again while the answer is on its way: the focus stays on the
+    // busy button, so the second Enter presses nothing (not the first key's "Thu hồi"), and it is
+    // still there once the key has come.
+    void aBusyButtonKeepsTheKeyboard() {
+        m_service->on("GET", "/api/dev/v1/keys",
+                      FakeResponse::json(200, q("{'keys':[{'id':'k1','name':'app-cu','prefix':'qv_1'}]}")));
+        FakeResponse created = FakeResponse::json(200, q("{'id':'k9','key':'qv_live_SECRET'}"));
+        created.delayMs = 400;
+        m_service->on("POST", "/api/dev/v1/keys", created);
+        EnterPressesButton enter; // as the window has it
+        qApp->installEventFilter(&enter);
+        ApiKeysPage* page = openPage();
+        QTRY_COMPARE(page->view(), LoadView::shown);
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("createKey"));
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(page->creating());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(!page->findChild<QDialog*>());
+        QTRY_VERIFY(!page->creating());
+        QCOMPARE(creates(), 1);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(!page->findChild<QDialog*>());
+    }
+
+    // A key far past the length at which the service's texts are cut is still shown and selected
+    // whole: it is the user's to copy.
+    void aLongKeyIsShownWhole() {
+        const QString key = QStringLiteral("qv_live_") + QString(3000, QLatin1Char('k'));
+        m_service->on("POST", "/api/dev/v1/keys",
+                      FakeResponse::json(200, QByteArray(R"({"id":"k9","key":")") + key.toLatin1() + "\"}"));
+        ApiKeysPage* page = openPage();
+        QTRY_COMPARE(page->view(), LoadView::shown);
+        page->findChild<QPushButton*>(QStringLiteral("createKey"))->click();
+        QTRY_VERIFY(!page->creating());
+        auto* keyText = page->findChild<SelectableText*>(QStringLiteral("newKeyText"));
+        QCOMPARE(keyText->text(), key);
+        keyText->setFocus();
+        QTest::keyClick(keyText, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(keyText->selectedText(), key);
+    }
+
     void createShowsTheKeyOnceAndResetsTheForm_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("choice");
@@ -142,7 +193,7 @@ private slots:
         button->click();
         QVERIFY(page->creating());
         QCOMPARE(button->text(), QStringLiteral("Đang tạo…"));
-        QVERIFY(!button->isEnabled());
+        QVERIFY(static_cast<BusyButton*>(button)->isBusy());
         QTRY_VERIFY(!page->creating());
         QCOMPARE(creates(), 1);
         const auto& requests = m_service->requests();

@@ -5,6 +5,7 @@
 #include "screens/create_video/create_video_dialog.h"
 #include "screens/create_video/create_video_form.h"
 #include "test_context.h"
+#include "ui/busy_button.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -95,7 +96,7 @@ private slots:
         QSignalSpy finished(dialog.get(), &QDialog::finished);
         button(*dialog, "createButton")->click();
         QVERIFY(dialog->busy());
-        QVERIFY(!button(*dialog, "createButton")->isEnabled());
+        QVERIFY(static_cast<BusyButton*>(button(*dialog, "createButton"))->isBusy());
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         QCOMPARE(creates(), 1);

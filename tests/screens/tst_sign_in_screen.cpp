@@ -1,5 +1,6 @@
 // The sign-in screen against the fake service: every way a sign-in can go.
 
+#include "announcements.h"
 #include "async.h"
 #include "dropping_server.h"
 #include "fake_platform.h"
@@ -94,8 +95,10 @@ private slots:
     void blankPasswordSendsNothing() {
         SignInScreen* screen = openScreen();
         type(screen, QStringLiteral("   "));
+        quilvo::test::Announcements heard;
         screen->submit();
         QCOMPARE(screen->error(), QStringLiteral("Nhập mật khẩu."));
+        QVERIFY(heard.alerted(QStringLiteral("Nhập mật khẩu.")));
         QVERIFY(!screen->busy());
         QTest::qWait(20);
         QCOMPARE(logins(), 0);
@@ -118,10 +121,21 @@ private slots:
         type(screen, QStringLiteral("mật khẩu"));
         QTest::keyClick(screen->findChild<QLineEdit*>(QStringLiteral("password")), Qt::Key_Return);
         QVERIFY(screen->busy());
+        quilvo::test::Announcements heard;
         QTRY_VERIFY(!screen->busy());
         QCOMPARE(screen->error(), error);
+        // Spoken as it appears, and read with the password field while it shows.
+        QVERIFY(heard.alerted(error));
+        auto* password = screen->findChild<QLineEdit*>(QStringLiteral("password"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(password)->text(QAccessible::Description), error);
+        type(screen, QStringLiteral("khác"));
+        QTest::keyClick(password, Qt::Key_Return); // tried again: the old error goes
+        QCOMPARE(screen->error(), QString());
+        QVERIFY(QAccessible::queryAccessibleInterface(password)->text(QAccessible::Description) != error);
+        QTRY_VERIFY(!screen->busy());
+        QCOMPARE(heard.alerts(), (QStringList{error, error}));
         QTest::qWait(120);
-        QCOMPARE(logins(), 1);
+        QCOMPARE(logins(), 2);
         QCOMPARE(storedCookie(), std::nullopt);
         // The password never travels beyond its request body.
         QCOMPARE(m_service->requests().constFirst().body, QByteArray(R"({"password":"mật khẩu"})"));

@@ -1,7 +1,6 @@
 #include "screens/api_keys/api_keys_page.h"
 
 #include "core/detached_task.h"
-#include "core/display_text.h"
 #include "core/logging.h"
 #include "screens/api_keys/key_list.h"
 #include "screens/api_keys/revoke_dialog.h"
@@ -234,15 +233,14 @@ QCoro::Task<> ApiKeysPage::createKey(QString name, int limit) {
 
 void ApiKeysPage::setCreating(bool creating) {
     m_creating = creating;
-    m_create->setEnabled(!creating);
     m_create->setBusy(creating);
 }
 
 void ApiKeysPage::showNewKey(const QString& key) {
-    // Held by the page only: gone with it.
-    // The whole key is copied; the label shows it cut to a display length.
+    // Held by the page only: gone with it. Shown whole, however long: it is the user's secret to
+    // copy, not a text of the service's to cut for display.
     m_newKey = key;
-    m_newKeyText->setText(displayText(key));
+    m_newKeyText->setText(key);
     m_newKeyPanel->show();
 }
 

@@ -192,7 +192,6 @@ QCoro::Task<> CreateVideoDialog::submit() {
 
 void CreateVideoDialog::setBusy(bool busy) {
     m_busy = busy;
-    m_create->setEnabled(!busy);
     m_create->setBusy(busy);
 }
 

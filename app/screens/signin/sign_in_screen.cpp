@@ -7,6 +7,7 @@
 #include "service/api_client.h"
 #include "service/profile_record.h"
 #include "service/settings_store.h"
+#include "ui/alert_label.h"
 #include "ui/app_logo.h"
 #include "ui/backdrop.h"
 #include "ui/busy_button.h"
@@ -93,7 +94,9 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     m_submit->setFont(themeFont(14, QFont::Bold));
     connect(m_submit, &QPushButton::clicked, this, &SignInScreen::submit);
     formRows->addWidget(m_submit);
-    m_error = plainLabel(QString(), themeFont(12.5), form);
+    m_error = new AlertLabel(form);
+    m_error->setFont(themeFont(12.5));
+    m_error->setWordWrap(true);
     m_error->setObjectName(QStringLiteral("signInError"));
     setTextColor(m_error, colors::error);
     m_error->hide();
@@ -303,8 +306,9 @@ void SignInScreen::setBusy(bool busy) {
 }
 
 void SignInScreen::setError(const QString& text) {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    // Spoken as it appears, and read again with the field it is about.
+    m_password->setAccessibleDescription(text);
+    m_error->announce(text);
 }
 
 void SignInScreen::openWebLogin() {

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace quilvo {
 
+class AlertLabel;
 class AppLogo;
 class FadeSlideEffect;
 class SettingsStore;
@@ -63,7 +64,7 @@ private:
     AppLogo* m_logo = nullptr;
     QLineEdit* m_password = nullptr;
     BusyButton* m_submit = nullptr;
-    QLabel* m_error = nullptr;
+    AlertLabel* m_error = nullptr;
     QLabel* m_greeting = nullptr;
     QPushButton* m_google = nullptr;
     QList<FadeSlideEffect*> m_entrance;

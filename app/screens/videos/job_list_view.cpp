@@ -62,9 +62,21 @@ int JobListView::rowOf(const QAccessibleInterface* row) const {
     return -1;
 }
 
+JobDelegate::Action JobListView::focusedAction() const {
+    return m_delegate->focusedAction();
+}
+
 void JobListView::setFocusedAction(JobDelegate::Action action) {
+    if (action == m_delegate->focusedAction())
+        return;
     m_delegate->setFocusedAction(action);
     viewport()->update();
+    // The ring is only drawn: the row's description names the action, and a screen reader reads
+    // the focused row's description again when it changes.
+    if (QAccessibleInterface* row = rowInterface(currentIndex().row())) {
+        QAccessibleEvent changed(row, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void JobListView::keyPressEvent(QKeyEvent* event) {

@@ -22,6 +22,8 @@ public:
     int rowOf(const QAccessibleInterface* row) const;
 
     void setModel(QAbstractItemModel* model) override;
+    // The action of a finished row that Enter presses.
+    JobDelegate::Action focusedAction() const;
 
 signals:
     void actionRequested(const QModelIndex& index, JobDelegate::Action action);

@@ -46,8 +46,13 @@ QString JobRowAccessible::text(QAccessible::Text kind) const {
     const QModelIndex job = index();
     if (kind == QAccessible::Name)
         return job.data(Qt::DisplayRole).toString();
-    if (kind == QAccessible::Description)
-        return job.data(JobListModel::SubtitleRole).toString();
+    if (kind == QAccessible::Description) {
+        const QString subtitle = job.data(JobListModel::SubtitleRole).toString();
+        if (!job.data(JobListModel::DoneRole).toBool())
+            return subtitle;
+        // What Enter does on this row, which Left and Right change.
+        return QStringLiteral("%1 — Enter: %2").arg(subtitle, JobDelegate::tooltip(m_view->focusedAction()));
+    }
     return {};
 }
 
