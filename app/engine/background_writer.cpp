@@ -1,7 +1,10 @@
 #include "engine/background_writer.h"
 
+#include "core/failure_words.h"
+
 #include <QCoro/QCoroFuture>
 #include <algorithm>
+#include <cerrno>
 
 namespace quilvo {
 
@@ -167,8 +170,9 @@ void BackgroundWriter::run() {
         }
         // After an error the rest is dropped: the download is failing anyway.
         if (!failed && !writeChunk(chunk)) {
+            const int number = errno; // before anything else can change it
             std::lock_guard lock(m_mutex);
-            m_error = m_file->errorString();
+            m_error = fileFailureWords(m_file->errorString(), number);
             failed = true;
         }
         if (!failed && m_hash && m_hashValid && chunk.offset == m_hashedTo) {

@@ -1,5 +1,6 @@
 #include "engine/engine_installer.h"
 
+#include "core/failure_words.h"
 #include "core/logging.h"
 #include "engine/file_downloader.h"
 #include "engine/install_space.h"
@@ -49,7 +50,7 @@ void liftPortableEntries(const QString& engineRoot) {
                                 fsPath(engineRoot + QLatin1Char('/') + name), error);
         if (error)
             fail(QStringLiteral("Không chuyển được %1 vào %2: %3")
-                     .arg(name, engineRoot, QString::fromStdString(error.message())));
+                     .arg(name, engineRoot, fileFailureWords(error)));
     }
     if (!QDir().rmdir(top))
         qCWarning(lcEngine) << "the emptied archive folder stays:" << top;
@@ -60,7 +61,7 @@ void markInstallUnderWay(const QString& mark) {
     QDir().mkpath(QFileInfo(mark).absolutePath());
     QSaveFile file(mark);
     if (!file.open(QIODevice::WriteOnly) || file.write("installing\n") < 0 || !file.commit())
-        fail(QStringLiteral("Không ghi được %1: %2").arg(mark, file.errorString()));
+        fail(QStringLiteral("Không ghi được %1: %2").arg(mark, fileFailureWords(file.errorString())));
 }
 
 void clearInstallMark(const QString& mark) {
@@ -73,8 +74,7 @@ void createFolder(const QString& path) {
     std::filesystem::create_directories(fsPath(path), error);
     if (error || !QFileInfo(path).isDir())
         fail(QStringLiteral("Không tạo được thư mục %1: %2")
-                 .arg(path, error ? QString::fromStdString(error.message())
-                                  : QStringLiteral("đã có một tệp cùng tên")));
+                 .arg(path, error ? fileFailureWords(error) : QStringLiteral("đã có một tệp cùng tên")));
 }
 
 } // namespace

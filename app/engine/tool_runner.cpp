@@ -1,5 +1,7 @@
 #include "engine/tool_runner.h"
 
+#include "core/failure_words.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QProcess>
@@ -43,7 +45,7 @@ QCoro::Task<ToolResult> ToolRunner::run(QString program, QStringList arguments) 
     process->start();
     co_await launched;
     if (failedToStart) {
-        const QString reason = process->errorString();
+        const QString reason = processFailureWords(process->error(), process->errorString());
         throw std::runtime_error(QStringLiteral("Không chạy được %1: %2").arg(program, reason).toStdString());
     }
     // However long it takes: the caller puts a limit on its own wait when it wants one.

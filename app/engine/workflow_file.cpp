@@ -1,5 +1,7 @@
 #include "engine/workflow_file.h"
 
+#include "core/failure_words.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +30,7 @@ bool writeWorkflowFileIfAbsent(const QString& comfyFolder, const QByteArray& con
             QStringLiteral("Không tạo được thư mục %1").arg(QFileInfo(path).absolutePath()).toStdString());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+        throw std::runtime_error(fileFailureWords(file.errorString()).toStdString());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "service/video_download.h"
 
 #include "core/content_decoder.h"
+#include "core/failure_words.h"
 #include "service/api_client.h"
 #include "service/http_exchange.h"
 
@@ -11,6 +12,7 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QTimer>
+#include <cerrno>
 #include <stdexcept>
 
 namespace quilvo {
@@ -30,7 +32,7 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
     video.file =
         std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quilvo-video-XXXXXX.mp4"));
     if (!video.file->open())
-        fail(video.file->errorString());
+        fail(fileFailureWords(video.file->errorString()));
 
     QNetworkAccessManager network;
     QNetworkRequest request(address);
@@ -54,7 +56,7 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
             while (decoder->hasPending() && writeError.isEmpty()) {
                 const QByteArray piece = decoder->take(chunkBytes);
                 if (video.file->write(piece) != piece.size()) {
-                    writeError = video.file->errorString();
+                    writeError = fileFailureWords(video.file->errorString(), errno);
                     reply->abort();
                 }
                 video.bytes += piece.size();
@@ -83,7 +85,7 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
         fail(QStringLiteral("quá %1 giây không tải xong").arg(limit.count() / 1000));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        fail(reply->errorString());
+        fail(networkFailureWords(reply->error(), reply->errorString()));
     // A damaged body we stopped ourselves; whatever else went wrong after the status line leaves
     // the video incomplete.
     const bool damaged = decoder && decoder->failed();
@@ -104,25 +106,25 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
             fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
     }
     if (!video.file->flush())
-        fail(video.file->errorString());
+        fail(fileFailureWords(video.file->errorString(), errno));
     co_return video;
 }
 
 void saveDownloadedVideo(QFile& video, const QString& path) {
     if (!video.seek(0))
-        fail(video.errorString());
+        fail(fileFailureWords(video.errorString()));
     QSaveFile target(path);
     if (!target.open(QIODevice::WriteOnly))
-        fail(target.errorString());
+        fail(fileFailureWords(target.errorString()));
     while (!video.atEnd()) {
         const QByteArray chunk = video.read(chunkBytes);
         if (chunk.isEmpty() && video.error() != QFileDevice::NoError)
-            fail(video.errorString());
+            fail(fileFailureWords(video.errorString()));
         if (target.write(chunk) != chunk.size())
-            fail(target.errorString());
+            fail(fileFailureWords(target.errorString(), errno));
     }
     if (!target.commit())
-        fail(target.errorString());
+        fail(fileFailureWords(target.errorString(), errno));
 }
 
 } // namespace quilvo

@@ -1,12 +1,36 @@
 #include "video_player/qt_video_player.h"
 
+#include "core/failure_words.h"
 #include "video_player/video_picture.h"
 
 #include <QCoro/QCoroFuture>
+#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <stdexcept>
 
 namespace quilvo {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPlayer, "quilvo.host.player", QtInfoMsg)
+
+// The player's failure in the user's words; the media framework's own (English, and about its
+// insides: "This appears to be a text file") goes to the diagnostic output.
+QString playerFailureWords(QMediaPlayer::Error error, const QString& said) {
+    qCInfo(lcPlayer) << "player failure:" << error << said;
+    switch (error) {
+    case QMediaPlayer::FormatError:
+        return QStringLiteral("định dạng video này không được hỗ trợ");
+    case QMediaPlayer::NetworkError:
+        return QStringLiteral("lỗi mạng khi tải video");
+    case QMediaPlayer::AccessDeniedError:
+        return QStringLiteral("không được phép mở video này");
+    default:
+        return QStringLiteral("không đọc được video (tệp hỏng hoặc không phải video)");
+    }
+}
+
+} // namespace
 
 QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
     : m_address(std::move(address))
@@ -23,7 +47,7 @@ QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
     QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
                      [this](QMediaPlayer::Error error, const QString& text) {
                          if (error != QMediaPlayer::NoError)
-                             fail(text);
+                             fail(playerFailureWords(error, text));
                      });
 }
 
@@ -65,7 +89,7 @@ QCoro::Task<> QtVideoPlayer::initialise() {
     });
     QObject::connect(m_reply, &QNetworkReply::errorOccurred, m_reply, [this](QNetworkReply::NetworkError) {
         if (!m_handedOver)
-            fail(m_reply->errorString());
+            fail(networkFailureWords(m_reply->error(), m_reply->errorString()));
     });
     // Ends with the player's own text on failure; destroying the player ends it too, so the
     // caller's wait never hangs.
@@ -78,7 +102,7 @@ void QtVideoPlayer::onHeaders() {
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (m_reply->isFinished())
-            fail(m_reply->errorString());
+            fail(networkFailureWords(m_reply->error(), m_reply->errorString()));
         return; // headers not here yet
     }
     const int code = status.toInt();
@@ -97,8 +121,7 @@ void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
     else if (status == QMediaPlayer::EndOfMedia && m_ended)
         m_ended();
     else if (status == QMediaPlayer::InvalidMedia)
-        fail(m_player.errorString().isEmpty() ? QStringLiteral("không đọc được video")
-                                              : m_player.errorString());
+        fail(playerFailureWords(m_player.error(), m_player.errorString()));
 }
 
 void QtVideoPlayer::fail(const QString& text) {
