@@ -137,11 +137,17 @@ bool writeResumePoint(const QString& temporaryPath, const ResumePoint& point) {
     {
         QFile file(next);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
-            !file.flush())
+            !file.flush()) {
+            // A full disk: nothing half-written stays beside the .tmp.
+            file.close();
+            QFile::remove(next);
             return false;
+        }
     }
     std::error_code error;
     std::filesystem::rename(fsPath(next), fsPath(path), error);
+    if (error)
+        QFile::remove(next);
     return !error;
 }
 
@@ -175,14 +181,14 @@ std::optional<ContentRange> parseContentRange(const QByteArray& value) {
     const QByteArray text = value.trimmed();
     if (!text.startsWith("bytes "))
         return std::nullopt;
-    const QByteArray spec = text.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
-    const qsizetype slash = spec.indexOf('/');
+    const QByteArray range = text.mid(6).trimmed();
+    const qsizetype dash = range.indexOf('-');
+    const qsizetype slash = range.indexOf('/');
     if (dash <= 0 || slash <= dash)
         return std::nullopt;
-    const auto first = digits(QByteArrayView(spec).first(dash));
-    const auto last = digits(QByteArrayView(spec).sliced(dash + 1, slash - dash - 1));
-    const auto total = digits(QByteArrayView(spec).sliced(slash + 1));
+    const auto first = digits(QByteArrayView(range).first(dash));
+    const auto last = digits(QByteArrayView(range).sliced(dash + 1, slash - dash - 1));
+    const auto total = digits(QByteArrayView(range).sliced(slash + 1));
     if (!first || !last || !total || *first > *last || *last >= *total)
         return std::nullopt;
     return ContentRange{*first, *last, *total};

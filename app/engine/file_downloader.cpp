@@ -2,6 +2,7 @@
 
 #include "core/body_length.h"
 #include "core/content_decoder.h"
+#include "core/failure_words.h"
 #include "core/logging.h"
 #include "core/own_thread.h"
 #include "core/redirects.h"
@@ -90,7 +91,7 @@ void moveIntoPlace(const QString& from, const QString& target) {
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(target), error);
     if (error)
-        fail(QStringLiteral("Không đổi tên được %1: %2").arg(from, QString::fromStdString(error.message())));
+        fail(QStringLiteral("Không đổi tên được %1: %2").arg(from, fileFailureWords(error)));
 }
 
 // An answer on its way whose body is the file, or the rest of it.
@@ -178,7 +179,7 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
             }
             status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!status.isValid())
-                fail(reply->errorString());
+                fail(networkFailureWords(reply->error(), reply->errorString()));
             // The first answer on the way that declares a digest decides.
             if (opened.declaredSha256.isEmpty())
                 opened.declaredSha256 = linkedSha256(reply->rawHeader("X-Linked-ETag"));
@@ -259,7 +260,8 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
     auto file = openTemporary(temporaryPath, offset == 0);
     if (!file->isOpen()) {
         reply->abort();
-        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, file->errorString()));
+        fail(QStringLiteral("Không ghi được %1: %2")
+                 .arg(temporaryPath, fileFailureWords(file->errorString())));
     }
     if (offset == 0) {
         const QByteArray validator =
@@ -366,7 +368,7 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
         throw InstallError(QStringLiteral("Tải %1 lỗi: dữ liệu nén bị hỏng — hãy cài lại").arg(label));
     }
     if (reply->error() != QNetworkReply::NoError)
-        fail(reply->errorString());
+        fail(networkFailureWords(reply->error(), reply->errorString()));
     if (!decoder.complete() ||
         bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), receivedNow))
         throw InstallError(
@@ -463,9 +465,11 @@ QCoro::Task<> downloadHere(QUrl url, QString targetPath, QString label, qint64 e
         const BackgroundWriter::Digest digest =
             expected.isEmpty() ? BackgroundWriter::Digest::none : BackgroundWriter::Digest::sha256;
         // Parts over several connections where the server serves ranges of the same file and there
-        // is enough left to gain; a file an earlier run fetched in parts goes on in parts.
+        // is enough left to gain; a file an earlier run fetched in parts goes on in parts. Only
+        // with a digest to check: a file replaced on the server under the same validator would
+        // otherwise be put together from both versions, and nothing would tell.
         const bool inParts = partsAllowed && opened.rangesServed && !opened.validator.isEmpty() &&
-                             (opened.parted || (ranges.connections > 1 &&
+                             (opened.parted || (!expected.isEmpty() && ranges.connections > 1 &&
                                                 opened.total - opened.offset >= ranges.minimumBytes));
         if (!inParts) {
             actual =

@@ -1,5 +1,6 @@
 #include "engine/install_space.h"
 
+#include "engine/download_resume.h"
 #include "engine/engine_installer.h"
 #include "engine/file_downloader.h"
 #include "engine/install_error.h"
@@ -21,12 +22,21 @@ qint64 bytesOnDisk(const QString& path) {
     return info.isFile() ? info.size() : 0;
 }
 
+// What a ".tmp" already holds of its file. A parted download leaves holes (sparse, or zero-filled
+// where the file system does that), so its length says nothing: its side file says what arrived.
+// Without ranges there, the ".tmp" holds the file's start, as long as it is.
+qint64 alreadyWritten(const QString& temporary) {
+    if (const std::optional<ResumePoint> point = readResumePoint(temporary); point && point->done)
+        return point->done->covered();
+    return bytesOnDisk(temporary);
+}
+
 // What a download still has to write: nothing when the downloader will skip it, otherwise the
 // expected size less what its .tmp already holds.
 qint64 stillToWrite(const QString& target, qint64 expectedMb) {
     if (isAlreadyDownloaded(target, expectedMb))
         return 0;
-    return std::max<qint64>(0, expectedMb * 1'000'000 - bytesOnDisk(target + QStringLiteral(".tmp")));
+    return std::max<qint64>(0, expectedMb * 1'000'000 - alreadyWritten(target + QStringLiteral(".tmp")));
 }
 
 // Gigabytes with one decimal, a tie going up.

@@ -1,6 +1,7 @@
 #include "engine/parted_fetch.h"
 
 #include "core/content_decoder.h"
+#include "core/failure_words.h"
 #include "engine/download_progress.h"
 #include "engine/install_error.h"
 
@@ -263,6 +264,16 @@ private:
             fatal(std::make_exception_ptr(RangesRefused()), true);
             return;
         }
+        if (status.toInt() == 206 && (!range || range->total == m_file.total)) {
+            // Bytes of the same file, but not the ones asked for (shifted, the file's start, an
+            // unknown length): never written, and cut now rather than left holding a connection.
+            // Asked again after a pause; a server that keeps answering so gets one stream.
+            partFailed(slot,
+                       std::make_exception_ptr(InstallError(
+                           QStringLiteral("Tải %1 lỗi: máy chủ trả sai đoạn tệp").arg(m_file.label))),
+                       true);
+            return;
+        }
         if (status.toInt() == 200 || (status.toInt() == 206 && range && range->total != m_file.total)) {
             // If-Range did not match: the server holds another file now, and nothing kept is of it.
             fatal(std::make_exception_ptr(InstallError(
@@ -350,7 +361,7 @@ private:
         if (reply->isFinished() && reply->bytesAvailable() <= 0) {
             const QString reason =
                 reply->error() != QNetworkReply::NoError
-                    ? reply->errorString()
+                    ? networkFailureWords(reply->error(), reply->errorString())
                     : QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại")
                           .arg(m_file.label);
             partFailed(slot, reply->error() != QNetworkReply::NoError
@@ -424,10 +435,15 @@ private:
         return 0;
     }
 
-    void partFailed(Slot& slot, std::exception_ptr reason) {
+    // `wrongRange`: the server answered with other bytes than asked for; when it keeps doing so,
+    // ranges of it are not to be trusted and the file comes over one stream from the start.
+    void partFailed(Slot& slot, std::exception_ptr reason, bool wrongRange = false) {
         dropReply(slot);
         if (++slot.failures >= m_rules.partAttempts) {
-            fatal(std::move(reason), false);
+            if (wrongRange)
+                fatal(std::make_exception_ptr(RangesRefused()), true);
+            else
+                fatal(std::move(reason), false);
             return;
         }
         // The part stays this connection's (others may take half of it meanwhile).
@@ -494,7 +510,8 @@ QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis h
     auto out = openTemporary(temporaryPath, file.done.isEmpty());
     if (!out->isOpen()) {
         file.first->abort();
-        fail(QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, out->errorString()));
+        fail(
+            QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, fileFailureWords(out->errorString())));
     }
     // A ".tmp" that holds the file's start and nothing past it is told by its size, as behind one
     // stream, for as long as it stays so: a lone connection (the ramp found no gain in more) then

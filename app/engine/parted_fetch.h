@@ -46,8 +46,9 @@ struct PartedFile {
     QString label;
 };
 
-// A part was answered with the whole file, unchanged: the server does not serve ranges after all.
-// Nothing of the parts is kept; the file is to be fetched over one stream.
+// A part was answered with the whole file, unchanged, or parts kept being answered with other
+// bytes than asked for: the server does not serve ranges after all. Nothing of the parts is kept;
+// the file is to be fetched over one stream.
 struct RangesRefused : std::exception {
     const char* what() const noexcept override { return "the server answers ranges with the whole file"; }
 };

@@ -2,6 +2,7 @@
 // Debian's 7-Zip unpacks a real archive built here with the portable layout.
 
 #include "async.h"
+#include "engine/download_resume.h"
 #include "engine/engine_installer.h"
 #include "engine/file_downloader.h"
 #include "engine/install_error.h"
@@ -374,6 +375,22 @@ private slots:
             QVERIFY(s->site.requests().isEmpty()); // nothing downloaded
             QCOMPARE(recorder.steps(), QStringList{"Chuẩn bị | Kiểm tra 7-Zip…"});
         }
+    }
+
+    // A parted .tmp is as long as its farthest piece: what counts as written is what its side file
+    // names; a .tmp without ranges holds the file's start, as long as it is.
+    void aPartedTmpCountsWhatItsSideFileNames() {
+        auto s = setup(s_missingSevenZip);
+        const qint64 whole = plannedInstallSizes(*s->location, s->sites).archive;
+        const QString tmp = s->archivePath() + QStringLiteral(".tmp");
+        writeFile(tmp);
+        QVERIFY(QFile(tmp).resize(whole - 48'000'000)); // sparse: the far piece's end
+        QVERIFY(writeResumePoint(
+            tmp, ResumePoint{"\"v1\"", whole,
+                             ByteRanges{{0, 100'000'000}, {whole - 148'000'000, whole - 48'000'000}}}));
+        QCOMPARE(plannedInstallSizes(*s->location, s->sites).archive, whole - 200'000'000);
+        QVERIFY(writeResumePoint(tmp, ResumePoint{"\"v1\"", whole, std::nullopt}));
+        QCOMPARE(plannedInstallSizes(*s->location, s->sites).archive, 48'000'000);
     }
 
     // The estimate against a real installation (sizes scaled down): the most the download folder

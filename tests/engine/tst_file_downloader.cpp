@@ -623,6 +623,19 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
     }
 
+    // The side file cannot be written on a full disk: the download goes on without a way to
+    // resume, and nothing half-written is left beside the .tmp.
+    void aSideFileTheDiskRefusesLeavesNothing() {
+        const QString temporary = target(QStringLiteral("side")) + QStringLiteral(".tmp");
+        writeFile(temporary, "start");
+        FullDisk full(8);
+        QVERIFY(full.active());
+        QVERIFY(!writeResumePoint(temporary, ResumePoint{"\"a-long-validator\"", 1'000'000, std::nullopt}));
+        full.lift();
+        QVERIFY(!QFileInfo::exists(resumeFilePath(temporary)));
+        QVERIFY(!QFileInfo::exists(resumeFilePath(temporary) + QStringLiteral(".new")));
+    }
+
     void unreachableSiteFailsWithTheClientsError() {
         // Port 1 on the loopback: nothing listens there.
         const QUrl address(QStringLiteral("http://127.0.0.1:1/file"));

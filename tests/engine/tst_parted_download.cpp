@@ -63,6 +63,15 @@ std::optional<ByteRanges::Range> closedRange(const RecordedRequest& request) {
     return ByteRanges::Range{range.mid(6, dash - 6).toLongLong(), range.mid(dash + 1).toLongLong() + 1};
 }
 
+// `file` as a hub serves it: byte ranges, with its SHA-256 declared on every answer (a file whose
+// digest is not known is never put together from parts).
+FakeResponse hubRange(const QByteArray& file, const QByteArray& digest, const QByteArray& etag,
+                      const RecordedRequest& request) {
+    FakeResponse response = FakeResponse::byteRange(file, etag, request);
+    response.headers.append({QByteArray("X-Linked-ETag"), '"' + digest + '"'});
+    return response;
+}
+
 QString statusOf(const QString& path) {
     return QStringLiteral("target %1, .tmp %2, side file %3")
         .arg(QFile::exists(path) ? QStringLiteral("there") : QStringLiteral("gone"),
@@ -80,7 +89,12 @@ enum class Site {
     answersPartsWhole,
     cutsOnePart,
     declaresAnotherDigest,
-    changesMidway
+    changesMidway,
+    shiftsRanges,    // every part answered 4096 bytes past what was asked for
+    answersTheStart, // every part answered with the file's first bytes
+    unknownLength,   // every part's Content-Range says "/*"
+    oneInFiveWrong,  // every fifth part shifted
+    declaresNoDigest // serves ranges, but nothing tells a whole file from one mixed of two versions
 };
 Q_DECLARE_METATYPE(Site)
 
@@ -89,6 +103,7 @@ class TestPartedDownload : public QObject {
     QTemporaryDir m_dir;
     FakeService m_site;
     const QByteArray m_file = randomBytes(6 * 1024 * 1024 + 321); // an odd size: the last part is short
+    const QByteArray m_digest = sha256Hex(m_file);
 
     QString target(const QString& name) { return m_dir.filePath(name); }
     QUrl url(const QByteArray& path) { return QUrl(m_site.baseUrl() + QString::fromLatin1(path)); }
@@ -115,6 +130,15 @@ private slots:
             << Site::answersPartsWhole << QString() << inPlace;
         QTest::newRow("a part's connection cut: asked for again")
             << Site::cutsOnePart << QString() << inPlace;
+        // A 206 that is not the part asked for is cut at once and asked again; a site that keeps
+        // answering so gets one stream, never a connection left waiting.
+        QTest::newRow("parts answered shifted: one stream") << Site::shiftsRanges << QString() << inPlace;
+        QTest::newRow("parts answered with the start: one stream")
+            << Site::answersTheStart << QString() << inPlace;
+        QTest::newRow("parts of unknown length: one stream") << Site::unknownLength << QString() << inPlace;
+        QTest::newRow("one part in five shifted: asked again")
+            << Site::oneInFiveWrong << QString() << inPlace;
+        QTest::newRow("no digest: one stream") << Site::declaresNoDigest << QString() << inPlace;
         QTest::newRow("digest mismatch")
             << Site::declaresAnotherDigest
             << QStringLiteral("Tệp Mô hình tải về bị hỏng (mã SHA-256 không khớp) nên đã bị xoá — "
@@ -133,11 +157,12 @@ private slots:
         QFETCH(QString, afterwards);
         const QByteArray path = "/model-" + QByteArray::number(int(site)) + ".bin";
         bool cut = false;
+        int parts = 0;
         m_site.on("GET", path, [&](const RecordedRequest& request) {
-            const QByteArray declared =
-                site == Site::declaresAnotherDigest ? sha256Hex("another") : sha256Hex(m_file);
+            const QByteArray declared = site == Site::declaresAnotherDigest ? sha256Hex("another") : m_digest;
             FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
-            if (rangeStart(request) < 0) // the first answer declares the digest, as a hub's does
+            // The first answer declares the digest, as a hub's does.
+            if (rangeStart(request) < 0 && site != Site::declaresNoDigest)
                 response.headers.append({QByteArray("X-Linked-ETag"), '"' + declared + '"'});
             switch (site) {
             case Site::ignoresRanges:
@@ -163,6 +188,27 @@ private slots:
                     response.headers.append({QByteArray("ETag"), QByteArray("\"v2\"")});
                 }
                 break;
+            case Site::shiftsRanges:
+            case Site::answersTheStart:
+            case Site::unknownLength:
+            case Site::oneInFiveWrong: {
+                const std::optional<ByteRanges::Range> asked = closedRange(request);
+                if (!asked || (site == Site::oneInFiveWrong && ++parts % 5 != 0))
+                    break;
+                const qint64 size = m_file.size();
+                const qint64 shift = site == Site::answersTheStart ? -asked->first
+                                     : site == Site::unknownLength ? 0
+                                                                   : 4096;
+                const qint64 first = std::min(asked->first + shift, size - 1);
+                const qint64 last = std::min(asked->end - 1 + shift, size - 1);
+                response.body = m_file.mid(first, last - first + 1);
+                response.headers.removeIf([](const auto& header) { return header.first == "Content-Range"; });
+                response.headers.append(
+                    {QByteArray("Content-Range"),
+                     "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' +
+                         (site == Site::unknownLength ? QByteArray("*") : QByteArray::number(size))});
+                break;
+            }
             default:
                 break;
             }
@@ -175,6 +221,7 @@ private slots:
         QCOMPARE(outcome.errorAs<InstallError>() ? outcome.errorAs<InstallError>()->message() : QString(),
                  failure);
         QCOMPARE(statusOf(file), afterwards);
+        QTRY_COMPARE(m_site.openConnections(), 0); // none left open behind the outcome
         if (!failure.isEmpty())
             return;
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
@@ -186,9 +233,10 @@ private slots:
             if (rangeStart(request) >= 0) // every part asks for the same file
                 QCOMPARE(request.header("If-Range"), QByteArray("\"v1\""));
         }
-        if (site == Site::ignoresRanges) {
+        if (site == Site::ignoresRanges || site == Site::declaresNoDigest) {
             QCOMPARE(requests.size(), 1);
-        } else if (site == Site::answersPartsWhole) {
+        } else if (site == Site::answersPartsWhole || site == Site::shiftsRanges ||
+                   site == Site::answersTheStart || site == Site::unknownLength) {
             // At last the whole file once more, over one stream (a part asked for just before may
             // still reach the site after it: the parts are cut, not unsent).
             int whole = 0;
@@ -208,7 +256,8 @@ private slots:
                 asked += rangeStart(request) >= ownPiece && rangeStart(request) < ownPiece + piece;
             QVERIFY2(asked >= 2, qPrintable(QString::number(asked)));
         }
-        if (site == Site::answersPartsWhole)
+        if (site == Site::answersPartsWhole || site == Site::shiftsRanges || site == Site::answersTheStart ||
+            site == Site::unknownLength)
             return; // its progress starts again with the one stream
         // Progress as over one stream: even percentages, rising, at most 51 lines and the last.
         const QStringList lines = recorder.messages();
@@ -254,7 +303,7 @@ private slots:
         const QByteArray path =
             "/paced-" + QByteArray::number(several) + '-' + QByteArray::number(speedUpMs) + ".bin";
         m_site.on("GET", path, [&](const RecordedRequest& request) {
-            FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
+            FakeResponse response = hubRange(m_file, m_digest, "\"v1\"", request);
             response.bytesPerSecond = 8'000'000; // about 0.8 s for the file over one stream
             response.speedUpMs = speedUpMs;
             return response;
@@ -287,14 +336,15 @@ private slots:
         QFETCH(bool, changed);
         const QByteArray path = changed ? "/changing.bin" : "/same.bin";
         const QByteArray second = randomBytes(m_file.size() + 1000);
+        const QByteArray secondDigest = sha256Hex(second);
         bool firstRun = true;
         m_site.on("GET", path, [&](const RecordedRequest& request) {
             if (!firstRun && changed)
-                return FakeResponse::byteRange(second, "\"v2\"", request);
+                return hubRange(second, secondDigest, "\"v2\"", request);
             // The first run cannot have one part: it fails after its attempts.
             if (firstRun && rangeStart(request) == ownPiece)
                 return FakeResponse::text(503, "busy");
-            return FakeResponse::byteRange(m_file, "\"v1\"", request);
+            return hubRange(m_file, m_digest, "\"v1\"", request);
         });
         const QString file = target(QString::fromLatin1(path.mid(1)));
         const QString temporary = file + QStringLiteral(".tmp");
@@ -335,7 +385,7 @@ private slots:
         QFETCH(bool, alone);
         const QByteArray path = alone ? "/slow-alone.bin" : "/slow.bin";
         m_site.on("GET", path, [&](const RecordedRequest& request) {
-            FakeResponse response = FakeResponse::byteRange(m_file, "\"v1\"", request);
+            FakeResponse response = hubRange(m_file, m_digest, "\"v1\"", request);
             response.bytesPerSecond = 2'000'000; // a slow line: the child is still at it when killed
             return response;
         });
