@@ -21,7 +21,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace quilvo {
 
@@ -143,7 +146,7 @@ QWidget* HomeShell::createPage(TabId tab) {
     case TabId::videos: {
         auto* videos = new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl,
                                      m_cookie, this);
-        videos->setPosterCache(m_context.posters.get());
+        videos->setPosterCache(m_context.posters);
         connect(videos, &VideosTab::jobsSeen, m_watcher, &JobWatcher::observe);
         return videos;
     }
@@ -163,19 +166,47 @@ QWidget* HomeShell::createPage(TabId tab) {
 }
 
 void HomeShell::tellFinished(const JobRecord& job) {
+    // Every job that ended in the list just read arrives in one go: told together once it is in.
+    m_finishedToTell.push_back(job);
+    if (m_finishedToTell.size() == 1)
+        QTimer::singleShot(0, this, &HomeShell::tellFinishedTogether);
+}
+
+void HomeShell::tellFinishedTogether() {
+    const std::vector<JobRecord> finished = std::exchange(m_finishedToTell, {});
     DesktopNotifier* notifier = m_context.platform.notifier;
     // In front of the user, the list says it.
-    if (!notifier || isActiveWindow())
+    if (!notifier || isActiveWindow() || finished.empty())
         return;
-    const bool done = job.done();
+    // A few by name; a desktop buried under thousands of them helps nobody.
+    constexpr size_t toldByName = 3;
     QPointer<HomeShell> self = this;
-    notifier->notify(done ? QStringLiteral("Video đã xong") : QStringLiteral("Video bị lỗi"),
-                     done ? QStringLiteral("%1 — bấm để xem video").arg(job.title())
-                          : QStringLiteral("%1 — không tạo được video").arg(job.title()),
-                     [self, job] {
-                         if (self)
-                             self->showJob(job);
-                     });
+    for (size_t i = 0; i < std::min(finished.size(), toldByName); ++i) {
+        const JobRecord& job = finished[i];
+        const bool done = job.done();
+        notifier->notify(done ? QStringLiteral("Video đã xong") : QStringLiteral("Video bị lỗi"),
+                         done ? QStringLiteral("%1 — bấm để xem video").arg(job.title())
+                              : QStringLiteral("%1 — không tạo được video").arg(job.title()),
+                         [self, job] {
+                             if (self)
+                                 self->showJob(job);
+                         });
+    }
+    if (finished.size() > toldByName) {
+        const auto rest = std::vector<JobRecord>(finished.begin() + qsizetype(toldByName), finished.end());
+        const auto done =
+            std::count_if(rest.begin(), rest.end(), [](const JobRecord& job) { return job.done(); });
+        const auto failed = qsizetype(rest.size()) - done;
+        const QString title = done > 0 ? QStringLiteral("%1 video đã xong").arg(done)
+                                       : QStringLiteral("%1 video bị lỗi").arg(failed);
+        const QString body = done > 0 && failed > 0
+                                 ? QStringLiteral("và %1 video bị lỗi — bấm để xem danh sách").arg(failed)
+                                 : QStringLiteral("Bấm để xem danh sách video");
+        notifier->notify(title, body, [self] {
+            if (self)
+                self->showJob(JobRecord{});
+        });
+    }
     notifier->requestAttention();
 }
 

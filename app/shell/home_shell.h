@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/job_record.h"
 #include "ui/covering_page.h"
 
 #include <QPointer>
@@ -7,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -16,7 +18,6 @@ namespace quilvo {
 class AppContext;
 class JobWatcher;
 class NavigationRail;
-struct JobRecord;
 
 // The main window content once signed in or continuing signed out: a navigation rail with the
 // four tabs and a refresh button, a header with the tab title and the connectivity dot, and the
@@ -61,8 +62,10 @@ protected:
 private:
     void showPage();
     QWidget* createPage(TabId tab);
-    // A watched job ended while the window was elsewhere: the desktop is told.
+    // A watched job ended: the desktop is told when the window is elsewhere. The jobs that end
+    // in one list are told together: a few by name, the rest in one summary.
     void tellFinished(const JobRecord& job);
+    void tellFinishedTogether();
 
     AppContext& m_context;
     QString m_baseUrl;
@@ -75,6 +78,7 @@ private:
     QWidget* m_page = nullptr;
     QPointer<CoveringPage> m_pushed;
     JobWatcher* m_watcher = nullptr;
+    std::vector<JobRecord> m_finishedToTell; // ended in the list just read, told once it is taken in
 };
 
 } // namespace quilvo

@@ -31,6 +31,28 @@ FreedesktopNotifier::FreedesktopNotifier(QWidget* window, QDBusConnection bus)
 void FreedesktopNotifier::notify(const QString& title, const QString& body, std::function<void()> activated) {
     if (!m_bus.isConnected())
         return;
+    // A service that reads bodies as markup would act on a title's "<a href>" or "<img>": ask
+    // first, and escape the body for such a service (others show it as it is).
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path), QLatin1String(interface),
+                                       QStringLiteral("GetCapabilities"));
+    auto* asked = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this,
+            [this, asked, title, body, activated = std::move(activated)]() mutable {
+                asked->deleteLater();
+                const QDBusPendingReply<QStringList> capabilities = *asked;
+                if (capabilities.isError()) {
+                    // No notification service: the taskbar's attention is what remains.
+                    qCInfo(lcHost, "no desktop notification: %s",
+                           qUtf8Printable(capabilities.error().message()));
+                    return;
+                }
+                const bool markup = capabilities.value().contains(QStringLiteral("body-markup"));
+                show(title, markup ? body.toHtmlEscaped() : body, std::move(activated));
+            });
+}
+
+void FreedesktopNotifier::show(const QString& title, const QString& body, std::function<void()> activated) {
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path),
                                                        QLatin1String(interface), QStringLiteral("Notify"));
     // The default action is what a click on the notification does.
@@ -43,7 +65,6 @@ void FreedesktopNotifier::notify(const QString& title, const QString& body, std:
                 watcher->deleteLater();
                 const QDBusPendingReply<uint> reply = *watcher;
                 if (reply.isError()) {
-                    // No notification service: the taskbar's attention is what remains.
                     qCInfo(lcHost, "no desktop notification: %s", qUtf8Printable(reply.error().message()));
                     return;
                 }

@@ -26,6 +26,8 @@ private slots:
     void onClosed(uint id, uint reason);
 
 private:
+    void show(const QString& title, const QString& body, std::function<void()> activated);
+
     QPointer<QWidget> m_window;
     QDBusConnection m_bus;
     QHash<uint, std::function<void()>> m_waiting; // shown notifications by their id

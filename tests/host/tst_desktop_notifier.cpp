@@ -30,8 +30,10 @@ public:
         QStringList actions;
     };
     QList<Call> calls;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
 public slots:
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap&, int) {
         calls.append({app, summary, body, actions});
@@ -108,6 +110,20 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(activated, 1);
         notifier.requestAttention(); // the taskbar: nothing to see headless, nothing fails
+
+        // A title is text, never markup: as it is for a service that shows bodies as text,
+        // escaped for one that reads them as markup.
+        const QString title =
+            QStringLiteral("<b>Nhảy</b> <a href=\"https://x\">đây</a> <img src=\"/a.png\"/> & co");
+        notifier.notify(QStringLiteral("Video đã xong"), title, {});
+        QTRY_COMPARE(service.calls.size(), 3);
+        QCOMPARE(service.calls[2].body, title);
+        service.capabilities << QStringLiteral("body-markup");
+        notifier.notify(QStringLiteral("Video đã xong"), title, {});
+        QTRY_COMPARE(service.calls.size(), 4);
+        QCOMPARE(service.calls[3].body,
+                 QStringLiteral("&lt;b&gt;Nhảy&lt;/b&gt; &lt;a href=&quot;https://x&quot;&gt;"
+                                "đây&lt;/a&gt; &lt;img src=&quot;/a.png&quot;/&gt; &amp; co"));
     }
 };
 

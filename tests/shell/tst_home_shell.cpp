@@ -88,6 +88,45 @@ private slots:
         videos->preview()->closePage();
     }
 
+    // Many jobs ending in one list, away from the window: a few told by name, the rest in one
+    // summary that opens the list, and the taskbar asked once.
+    void manyJobsEndedAtOnceAreToldInASummary() {
+        const auto list = [](const char* status, const char* lastStatus) {
+            QByteArray jobs = "[";
+            for (int id = 50; id < 60; ++id)
+                jobs += QStringLiteral(R"(%1{"id":"%2","status":"%3","modelTitle":"Nhảy %2"})")
+                            .arg(id > 50 ? "," : "")
+                            .arg(id)
+                            .arg(QLatin1String(id >= 58 ? lastStatus : status))
+                            .toUtf8();
+            return jobs + "]";
+        };
+        QByteArray jobs = list("processing", "processing");
+        m_app->service.on("GET", "/api/jobs", [&jobs](const quilvo::test::RecordedRequest&) {
+            return quilvo::test::FakeResponse::json(200, jobs);
+        });
+        auto shell = makeShell();
+        child<QToolButton>(shell.get(), "tab_videos")->click();
+        QTRY_COMPARE(shell->jobWatcher()->unfinishedCount(), 10);
+        child<QToolButton>(shell.get(), "tab_pricing")->click();
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!shell->isActiveWindow());
+
+        jobs = list("done", "error");
+        QTRY_COMPARE(shell->jobWatcher()->unfinishedCount(), 0);
+        QTRY_COMPARE(m_notifier.shown.size(), 4);
+        QCOMPARE(m_notifier.shown,
+                 (QStringList{"Video đã xong | Nhảy 50 — bấm để xem video",
+                              "Video đã xong | Nhảy 51 — bấm để xem video",
+                              "Video đã xong | Nhảy 52 — bấm để xem video",
+                              "5 video đã xong | và 2 video bị lỗi — bấm để xem danh sách"}));
+        QCOMPARE(m_notifier.attention, 1);
+        m_notifier.activations.at(3)();
+        QCOMPARE(child<QLabel>(shell.get(), "headerTitle")->text(), QStringLiteral("Video của tôi"));
+    }
+
     void refreshRecreatesThePage() {
         auto shell = makeShell();
         QCOMPARE(shell->page()->objectName(), QStringLiteral("models0"));
