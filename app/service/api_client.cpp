@@ -155,7 +155,14 @@ QCoro::Task<std::vector<JobRecord>> ApiClient::fetchJobs() const {
 QCoro::Task<QString> ApiClient::fetchShareLink(QString jobId) const {
     const QString path = QStringLiteral("/api/jobs/") + pathSegment(jobId) + QStringLiteral("/share");
     const Json value = co_await getJson(path);
-    co_return memberText(value, "shareUrl").value_or(QString());
+    // Only a web address is handed on to the clipboard: a "javascript:" or "file:" link pasted
+    // into a browser or chat would do something else than open the video.
+    const QString link = memberText(value, "shareUrl").value_or(QString()).trimmed();
+    const QUrl address(link, QUrl::StrictMode);
+    const bool web =
+        address.isValid() && !address.host().isEmpty() &&
+        (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
+    co_return web ? link : QString();
 }
 
 QCoro::Task<std::vector<ApiKeyRecord>> ApiClient::listKeys() const {

@@ -27,7 +27,7 @@ public:
         , settings(std::move(settingsFilePath), this->build.defaultBaseUrl)
         , monitor(settings, timings, platform.feedbackSignal)
         , engine(std::move(programFolder))
-        , posters(posterFolder.isEmpty() ? nullptr : std::make_unique<PosterCache>(posterFolder)) {}
+        , posters(posterFolder.isEmpty() ? nullptr : std::make_shared<PosterCache>(posterFolder)) {}
 
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -38,7 +38,8 @@ public:
     SettingsStore settings;
     ConnectivityMonitor monitor;
     EngineLocation engine;
-    const std::unique_ptr<PosterCache> posters; // none: posters are made again in every run
+    // Shared with the poster jobs on the thread pool, which may still write when the window goes.
+    const std::shared_ptr<PosterCache> posters; // none: posters are made again in every run
 };
 
 } // namespace quilvo

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QSet>
+#include <QThreadPool>
 #include <QtTest>
 #include <stdexcept>
 
@@ -33,6 +34,16 @@ const QByteArray fastStart = mp4Box("ftyp", 24) + mp4Box("moov", 200) + mp4Box("
 const QByteArray indexAtEnd = mp4Box("ftyp", 24) + mp4Box("mdat", 2000) + mp4Box("moov", 200);
 const QColor frameColour(200, 30, 120);
 
+// A frame of `frameColour` with a thin white band across its middle: a picture, not one colour.
+QImage aFrame(QSize size) {
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(frameColour);
+    for (int y = size.height() * 48 / 100; y < size.height() * 52 / 100; ++y)
+        for (int x = 0; x < size.width(); ++x)
+            frame.setPixelColor(x, y, Qt::white);
+    return frame;
+}
+
 // A decoder that takes a moment, counts how many decode at once, and fails on request.
 class FakeFrames : public VideoFrames {
 public:
@@ -43,10 +54,14 @@ public:
         --now;
         if (start.contains("broken"))
             throw std::runtime_error("no frame");
-        QImage frame(360, 640, QImage::Format_RGB32);
-        frame.fill(frameColour);
-        co_return frame;
+        if (flat) {
+            QImage black(360, 640, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            co_return black;
+        }
+        co_return aFrame({360, 640});
     }
+    bool flat = false; // every frame black, as from a decoder that was not ready
     int calls = 0;
     int now = 0;
     int peak = 0;
@@ -81,7 +96,7 @@ class TestVideoPosters : public QObject {
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, list + "]"));
     }
 
-    VideosTab* openTab(PosterCache* cache) {
+    VideosTab* openTab(std::shared_ptr<PosterCache> cache) {
         m_window = std::make_unique<quilvo::test::ScreenWindow>();
         PlatformServices platform;
         platform.videoFrames = &m_frames;
@@ -132,12 +147,18 @@ private slots:
     }
 
     void finishedRowsOnScreenGetPosters() {
-        PosterCache cache(m_dir->filePath(QStringLiteral("posters")));
-        VideosTab* tab = openTab(&cache);
+        auto cache = std::make_shared<PosterCache>(m_dir->filePath(QStringLiteral("posters")));
+        VideosTab* tab = openTab(cache);
         QTRY_COMPARE(tab->jobs()->rowCount(), 60);
         PosterLoader* posters = tab->posters();
         QTRY_VERIFY(!posters->poster(QStringLiteral("1")).isNull());
         QTRY_VERIFY(settled(tab));
+
+        // Rows fit the width: a vertical scroll bar brings no horizontal one.
+        QVERIFY(tab->list()->verticalScrollBar()->isVisible());
+        QVERIFY(!tab->list()->horizontalScrollBar()->isVisible());
+        QCOMPARE(tab->list()->visualRect(tab->list()->model()->index(0, 0)).width(),
+                 tab->list()->viewport()->width());
 
         // Only the finished rows on screen, each once; two decoded at a time at most.
         const QSet<QString> shown = onScreen(tab);
@@ -191,6 +212,32 @@ private slots:
         QVERIFY(m_frames.peak <= PosterLoader::atOnce);
     }
 
+    // A frame of one colour is no poster: the row keeps its status icon, and nothing is kept on
+    // disk that the next run would show for good.
+    void aFrameOfOneColourIsNotKept() {
+        m_frames.flat = true;
+        auto cache = std::make_shared<PosterCache>(m_dir->filePath(QStringLiteral("posters")));
+        VideosTab* tab = openTab(cache);
+        QTRY_COMPARE(tab->jobs()->rowCount(), 60);
+        QTRY_VERIFY(m_frames.calls > 0);
+        QTRY_VERIFY(settled(tab));
+        QVERIFY(tab->posters()->poster(QStringLiteral("1")).isNull());
+        QCOMPARE(cache->read(m_fx->service.baseUrl(), QStringLiteral("1")), QByteArray());
+    }
+
+    // The window may close while a poster is being written on the thread pool: the job keeps the
+    // cache alive until it is done.
+    void theCacheOutlivesTheWindowForItsJobs() {
+        auto cache = std::make_shared<PosterCache>(m_dir->filePath(QStringLiteral("posters")));
+        const std::weak_ptr<PosterCache> held = cache;
+        VideosTab* tab = openTab(std::move(cache));
+        QTRY_COMPARE(tab->jobs()->rowCount(), 60);
+        QTRY_VERIFY(tab->posters()->running() > 0);
+        m_window.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_VERIFY(held.expired()); // and nothing was left holding it
+    }
+
     void aSavedVideoGivesItsPosterWithoutAFetch() {
         VideosTab* tab = openTab(nullptr);
         QTRY_COMPARE(tab->jobs()->rowCount(), 60);
@@ -216,9 +263,7 @@ private slots:
         QTRY_VERIFY(m_players.last);
         m_players.last->finish();
         QTRY_VERIFY(m_players.last->playing);
-        QImage first(640, 360, QImage::Format_RGB32);
-        first.fill(frameColour);
-        m_players.last->first = first;
+        m_players.last->first = aFrame({640, 360});
         m_players.last->reachEnd();
 
         QTRY_VERIFY(!tab->posters()->poster(QStringLiteral("45")).isNull());
@@ -228,8 +273,7 @@ private slots:
     }
 
     void theNextRunTakesThemFromDisk() {
-        PosterCache cache(m_dir->filePath(QStringLiteral("posters")));
-        openTab(&cache);
+        openTab(std::make_shared<PosterCache>(m_dir->filePath(QStringLiteral("posters"))));
         QTRY_VERIFY(m_window->findChild<VideosTab*>()->posters()->poster(QStringLiteral("1")).isNull() ==
                     false);
         QTRY_VERIFY(settled(m_window->findChild<VideosTab*>()));
@@ -237,8 +281,7 @@ private slots:
         QVERIFY(!fetched().isEmpty());
 
         m_fx->service.clearRequests();
-        PosterCache again(m_dir->filePath(QStringLiteral("posters")));
-        VideosTab* tab = openTab(&again);
+        VideosTab* tab = openTab(std::make_shared<PosterCache>(m_dir->filePath(QStringLiteral("posters"))));
         QTRY_VERIFY(!tab->posters()->poster(QStringLiteral("1")).isNull());
         QTRY_VERIFY(settled(tab));
         QCOMPARE(m_frames.calls, decoded + 1); // 6 again, which could not be decoded

@@ -1,5 +1,6 @@
 // The videos tab against the fake service: views, refresh, search, share, save and the preview.
 
+#include "announcements.h"
 #include "async.h"
 #include "screen_window.h"
 
@@ -275,6 +276,11 @@ private slots:
         QTest::newRow("no link") << FakeResponse::json(200, q("{'shareUrl':''}"))
                                  << "Không lấy được link chia sẻ"
                                  << "";
+        for (const char* link :
+             {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,<b>x</b>", "https://", "q.vn/s/1"})
+            QTest::newRow(link) << FakeResponse::json(200, QByteArray(R"({"shareUrl":")") + link + "\"}")
+                                << "Không lấy được link chia sẻ"
+                                << "";
         QTest::newRow("not an object") << FakeResponse::json(200, q("['x']")) << "Không lấy được link chia sẻ"
                                        << "";
         QTest::newRow("service error")
@@ -393,6 +399,8 @@ private slots:
             QTest::qWaitFor([this] { return message().startsWith(QStringLiteral("Lỗi tải: ")); });
         full.lift();
         QVERIFY2(failed, qPrintable(message()));
+        // The disk's refusal in the user's words, not the system's English.
+        QCOMPARE(message(), QStringLiteral("Lỗi tải: tệp lớn hơn mức ổ đĩa cho phép"));
         QCOMPARE(quilvo::test::fileContent(target), QByteArray("the video from before"));
         QCOMPARE(QDir(m_fx->dir.path()).entryList({QStringLiteral("saved*")}, QDir::Files),
                  QStringList{"saved.mp4"}); // nothing half-written beside it
@@ -548,11 +556,18 @@ private slots:
         list->setFocus(Qt::TabFocusReason);
         list->setCurrentIndex(list->model()->index(0, 0));
 
+        // A screen reader hears which action Enter will press as the ring moves.
+        quilvo::test::Announcements heard;
         QTest::keyClick(list, Qt::Key_Right); // "Tải về máy"
+        QCOMPARE(heard.descriptions().size(), 1);
+        QVERIFY2(heard.descriptions().constLast().endsWith(QStringLiteral(" — Enter: Tải về máy")),
+                 qPrintable(heard.descriptions().constLast()));
         QTest::keyClick(list, Qt::Key_Space);
         QTRY_COMPARE(m_saveDialog.asked.size(), 1);
         QTest::keyClick(list, Qt::Key_Right); // "Copy link chia sẻ"
         QTest::keyClick(list, Qt::Key_Right); // stays on the last
+        QVERIFY(heard.descriptions().constLast().endsWith(QStringLiteral(" — Enter: Copy link chia sẻ")));
+        QCOMPARE(heard.descriptions().size(), 2); // staying put says nothing new
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_COMPARE(m_clipboard.text, QStringLiteral("https://q.vn/s/7"));
         QTest::keyClick(list, Qt::Key_Left);
@@ -605,6 +620,10 @@ private slots:
         menu->close();
         QTRY_COMPARE(m_clipboard.text, QStringLiteral("https://q.vn/s/7"));
         QTRY_VERIFY(!tab->findChild<QMenu*>(QStringLiteral("videoActions"))); // gone once closed
+        // Shift+F10 opens it too.
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(tab->findChild<QMenu*>(QStringLiteral("videoActions")));
+        tab->findChild<QMenu*>(QStringLiteral("videoActions"))->close();
     }
 
     // Real clicks where the row's buttons are painted, and on the rows themselves.

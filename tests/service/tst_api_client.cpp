@@ -423,9 +423,9 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QByteArray, segment);
         m_service->on("GET", "/api/jobs/" + segment + "/share",
-                      FakeResponse::json(200, q("{'shareUrl':'u'}")));
+                      FakeResponse::json(200, q("{'shareUrl':'https://q.vn/s/u'}")));
         m_service->on("DELETE", "/api/dev/v1/keys/" + segment, FakeResponse::json(204, ""));
-        QCOMPARE(describe(settle(client().fetchShareLink(id))), "u");
+        QCOMPARE(describe(settle(client().fetchShareLink(id))), "https://q.vn/s/u");
         QCOMPARE(describe(settle(client().deleteKey(id))), "done");
         QCOMPARE(m_service->requests()[0].target, "/api/jobs/" + segment + "/share");
         QCOMPARE(m_service->requests()[1].target, "/api/dev/v1/keys/" + segment);

@@ -51,8 +51,10 @@ std::optional<JobDelegate::Action> JobDelegate::actionAt(const QRect& rowRect, c
     return std::nullopt;
 }
 
-QSize JobDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), rowHeight + rowGap};
+QSize JobDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // No width of its own: a row spans the viewport, whatever it is. (The width the rows were
+    // first laid out at would outlast the vertical scroll bar's arrival and bring a horizontal one.)
+    return {0, rowHeight + rowGap};
 }
 
 void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -73,26 +75,33 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setPen(QPen(focused ? colors::focusRing : colors::border, focused ? 2 : 1));
     painter->drawPath(shape);
 
-    // Status mark, over the poster's corner when there is one.
+    // Status mark, over the poster's corner when there is one. A finished row keeps the poster's
+    // place from the start (a pale tile with the mark in it), so nothing moves when it arrives.
+    const bool posterPlace = done && m_posters && m_posters->canMake();
     const QPixmap poster =
-        done && m_posters ? m_posters->poster(index.data(JobListModel::IdRole).toString()) : QPixmap();
+        posterPlace ? m_posters->poster(index.data(JobListModel::IdRole).toString()) : QPixmap();
     QRect mark(card.left() + 18, card.center().y() - 11, 22, 22);
     int textLeft = mark.right() + 16;
-    if (!poster.isNull()) {
+    if (posterPlace) {
         const QRect place(QPoint(card.left() + 8, card.center().y() - PosterLoader::size.height() / 2),
                           PosterLoader::size);
         QPainterPath round;
         round.addRoundedRect(QRectF(place), 9, 9);
-        painter->save();
-        painter->setClipPath(round);
-        painter->drawPixmap(place, poster);
-        painter->restore();
-        mark = QRect(place.right() - 17, place.bottom() - 17, 22, 22);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(Qt::white);
-        painter->drawEllipse(QRectF(mark).adjusted(-1, -1, 1, 1));
-        painter->setBrush(Qt::NoBrush); // the marks and rings drawn after it are outlines
-        textLeft = mark.right() + 14;
+        if (poster.isNull()) {
+            painter->fillPath(round, hovered ? colors::border : colors::hoverGrey);
+            mark.moveCenter(place.center());
+        } else {
+            painter->save();
+            painter->setClipPath(round);
+            painter->drawPixmap(place, poster);
+            painter->restore();
+            mark = QRect(place.right() - 17, place.bottom() - 17, 22, 22);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Qt::white);
+            painter->drawEllipse(QRectF(mark).adjusted(-1, -1, 1, 1));
+            painter->setBrush(Qt::NoBrush); // the marks and rings drawn after it are outlines
+        }
+        textLeft = place.right() + 18;
     }
     if (index.data(JobListModel::InProgressRole).toBool()) {
         QPen pen(colors::accent, 2);

@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QPointer>
 #include <QtConcurrent>
+#include <cstdlib>
 
 namespace quilvo {
 
@@ -21,20 +22,42 @@ namespace {
 // Posters kept in memory beyond those on screen; each is a few tens of kilobytes.
 constexpr int keptInMemory = 300;
 
-QImage readCached(PosterCache* cache, const QString& baseUrl, const QString& jobId) {
+QImage readCached(const std::shared_ptr<PosterCache>& cache, const QString& baseUrl, const QString& jobId) {
     if (!cache)
         return {};
     const QByteArray bytes = cache->read(baseUrl, jobId);
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
 
-// Fills the poster's box from the middle of the frame, keeps it in the cache, and gives it.
-QImage fitAndKeep(const QImage& frame, QSize box, PosterCache* cache, const QString& baseUrl,
-                  const QString& jobId) {
+// A picture of one colour all over (a black frame from a decoder that was not ready, a fade-in)
+// says nothing of the video: the row keeps its status icon rather than keep that for good.
+bool oneColour(const QImage& picture) {
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    if (pixels.isNull())
+        return true;
+    constexpr int tolerance = 6; // compression noise on a flat colour
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            if (std::abs(qRed(line[x]) - qRed(first)) > tolerance ||
+                std::abs(qGreen(line[x]) - qGreen(first)) > tolerance ||
+                std::abs(qBlue(line[x]) - qBlue(first)) > tolerance)
+                return false;
+    }
+    return true;
+}
+
+// Fills the poster's box from the middle of the frame, keeps it in the cache, and gives it; null
+// for a frame of one colour. The cache is shared with the job: it outlives the window if need be.
+QImage fitAndKeep(const QImage& frame, QSize box, const std::shared_ptr<PosterCache>& cache,
+                  const QString& baseUrl, const QString& jobId) {
     const QImage filled = frame.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QImage poster = filled.copy((filled.width() - box.width()) / 2, (filled.height() - box.height()) / 2,
                                 box.width(), box.height());
-    if (cache && !poster.isNull()) {
+    if (poster.isNull() || oneColour(poster))
+        return {};
+    if (cache) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
@@ -97,7 +120,7 @@ void PosterLoader::pump() {
 
 QCoro::Task<> PosterLoader::make(QString jobId, std::optional<QByteArray> start, QImage picture) {
     QPointer<PosterLoader> self = this;
-    PosterCache* cache = m_cache;
+    const std::shared_ptr<PosterCache> cache = m_cache;
     VideoFrames* frames = m_frames;
     const QString baseUrl = m_baseUrl;
     const QSize box = size * m_ratio;

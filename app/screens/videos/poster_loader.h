@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSize>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace quilvo {
@@ -33,7 +34,7 @@ public:
                  QObject* parent = nullptr);
 
     // Where posters are kept between runs; none: each run makes them again.
-    void setCache(PosterCache* cache) { m_cache = cache; }
+    void setCache(std::shared_ptr<PosterCache> cache) { m_cache = std::move(cache); }
     void setPixelRatio(qreal ratio) { m_ratio = ratio; }
     // The finished jobs whose rows are on screen, in screen order.
     void want(const QStringList& jobIds);
@@ -42,6 +43,8 @@ public:
     // A picture of the video already at hand (the first one a played video showed).
     void offerPicture(const QString& jobId, const QImage& picture);
 
+    // Whether posters can be made here at all (a host without a video decoder makes none).
+    bool canMake() const { return m_frames != nullptr; }
     // Null until made.
     QPixmap poster(const QString& jobId) const { return m_ready.value(jobId); }
     int running() const { return int(m_running.size()); }
@@ -58,7 +61,7 @@ private:
     void keepBounded();
 
     VideoFrames* m_frames;
-    PosterCache* m_cache = nullptr;
+    std::shared_ptr<PosterCache> m_cache;
     QString m_baseUrl;
     std::optional<QString> m_cookie;
     Timings m_timings;

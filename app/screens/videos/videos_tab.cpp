@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "platform/clipboard.h"
 #include "platform/save_file_dialog.h"
+#include "platform/video_player.h"
 #include "screens/preview/video_preview_page.h"
 #include "screens/videos/job_delegate.h"
 #include "screens/videos/job_list_model.h"
@@ -69,6 +70,7 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
     m_list->setModel(m_filter);
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // rows fit the width
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -119,6 +121,9 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
     m_posters->setPixelRatio(devicePixelRatioF());
     m_delegate->setPosters(m_posters);
     connect(m_posters, &PosterLoader::posterReady, m_list->viewport(), qOverload<>(&QWidget::update));
+    // A video may be played from here: its framework starts in the background meanwhile.
+    if (m_platform.videoPlayers)
+        m_platform.videoPlayers->prepare();
     m_posterWait.setSingleShot(true);
     m_posterWait.setInterval(60);
     connect(&m_posterWait, &QTimer::timeout, this, &VideosTab::wantShownPosters);
@@ -149,8 +154,8 @@ VideosTab::~VideosTab() {
     m_refresh.stop();
 }
 
-void VideosTab::setPosterCache(PosterCache* cache) {
-    m_posters->setCache(cache);
+void VideosTab::setPosterCache(std::shared_ptr<PosterCache> cache) {
+    m_posters->setCache(std::move(cache));
 }
 
 void VideosTab::postersSoon() {
@@ -360,7 +365,10 @@ bool VideosTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = m_list->currentIndex();
-        if (key->key() == Qt::Key_Menu && current.isValid()) {
+        // The Menu key, or Shift+F10 on keyboards without one.
+        const bool menuKey = key->key() == Qt::Key_Menu ||
+                             (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (menuKey && current.isValid()) {
             const QRect row = m_list->visualRect(current);
             showMenu(current, m_list->viewport()->mapToGlobal(row.center()));
             return true;

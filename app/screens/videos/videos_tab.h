@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -44,7 +45,7 @@ public:
     VideoPreviewPage* preview() const;
     PosterLoader* posters() const { return m_posters; }
     // Where finished jobs' posters are kept between runs.
-    void setPosterCache(PosterCache* cache);
+    void setPosterCache(std::shared_ptr<PosterCache> cache);
 
     void setSearchText(const QString& text);
     void watch(const JobRecord& job);
