@@ -39,6 +39,9 @@ public:
     virtual ~VideoPlayerFactory() = default;
     // The request for the video carries exactly these headers.
     virtual std::unique_ptr<VideoPlayer> create(const QUrl& address, const RequestHeaders& headers) = 0;
+    // Starts what players need in the background, ahead of the first one, so that making it does
+    // not stop the window. Nothing by default.
+    virtual void prepare() {}
 };
 
 } // namespace quilvo

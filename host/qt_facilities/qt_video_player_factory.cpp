@@ -2,8 +2,10 @@
 
 #include "video_player/video_player_plugin.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QWidget>
+#include <QtConcurrent>
 #include <stdexcept>
 
 namespace quilvo {
@@ -48,6 +50,14 @@ QtVideoPlayerFactory::QtVideoPlayerFactory(const QString& pluginPath)
 
 QtVideoPlayerFactory::~QtVideoPlayerFactory() = default;
 
+void QtVideoPlayerFactory::prepare() {
+    if (m_prepared.isStarted())
+        return;
+    const auto start =
+        reinterpret_cast<PrepareVideoBackendFunction>(m_library.resolve(prepareVideoBackendSymbol));
+    m_prepared = start ? QtConcurrent::run(start) : QtFuture::makeReadyFuture();
+}
+
 std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
                                                           const RequestHeaders& headers) {
     // The first call loads the library; later ones find it loaded.
@@ -58,6 +68,12 @@ std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
 }
 
 QCoro::Task<QImage> QtVideoPlayerFactory::firstFrame(QByteArray start) {
+    // The poster maker's player starts the media framework: not on this thread.
+    prepare();
+    if (!m_prepared.isFinished()) {
+        QFuture<void> prepared = m_prepared;
+        co_await prepared;
+    }
     if (!m_frames) {
         const auto make =
             reinterpret_cast<CreateVideoFramesFunction>(m_library.resolve(createVideoFramesSymbol));

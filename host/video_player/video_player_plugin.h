@@ -27,3 +27,11 @@ using CreateVideoFramesFunction = quilvo::VideoFrames* (*)();
 inline constexpr const char* createVideoFramesSymbol = "quilvo_create_video_frames";
 
 QUILVO_PLUGIN_ENTRY quilvo::VideoFrames* quilvo_create_video_frames();
+
+// Starts the media framework under the player (its plug-in registry, which a first run builds by
+// loading every codec library it has): slow, and safe from any thread. Called on a worker thread,
+// so that the first player or poster does not stop the window for it.
+using PrepareVideoBackendFunction = void (*)();
+inline constexpr const char* prepareVideoBackendSymbol = "quilvo_prepare_video_backend";
+
+QUILVO_PLUGIN_ENTRY void quilvo_prepare_video_backend();
