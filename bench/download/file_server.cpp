@@ -92,14 +92,14 @@ struct Server {
         qint64 last = size - 1;
         QByteArray status = "200 OK";
         QByteArray extra;
-        const QByteArray range = headerValue(head, "range");
-        const QByteArray ifRange = headerValue(head, "if-range");
-        if (options.ranges && range.startsWith("bytes=") && (ifRange.isEmpty() || ifRange == etag)) {
-            const QByteArray spec = range.mid(6);
-            const qsizetype dash = spec.indexOf('-');
+        const QByteArray rangeHeader = headerValue(head, "rangeHeader");
+        const QByteArray ifRange = headerValue(head, "if-rangeHeader");
+        if (options.ranges && rangeHeader.startsWith("bytes=") && (ifRange.isEmpty() || ifRange == etag)) {
+            const QByteArray range = rangeHeader.mid(6);
+            const qsizetype dash = range.indexOf('-');
             bool ok = dash > 0;
-            const qint64 from = spec.left(dash).toLongLong(&ok);
-            const qint64 to = dash + 1 < spec.size() ? spec.mid(dash + 1).toLongLong() : size - 1;
+            const qint64 from = range.left(dash).toLongLong(&ok);
+            const qint64 to = dash + 1 < range.size() ? range.mid(dash + 1).toLongLong() : size - 1;
             if (ok && from < size && to >= from) {
                 first = from;
                 last = std::min(to, size - 1);

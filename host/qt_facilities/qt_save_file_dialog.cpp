@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPromise>
+#include <QTreeView>
 
 namespace quilvo {
 
@@ -34,8 +36,16 @@ QCoro::Task<std::optional<QString>> QtSaveFileDialog::askSavePath(QString sugges
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
-    // Wide enough for the name, size, type and date columns side by side.
+    // Wide enough for the name, size, type and date columns side by side; the columns but the
+    // name take what their texts need, so neither a heading nor a date is cut, and the name has
+    // the rest. (Only Qt's own dialog has this view; a platform's dialog lays itself out.)
     dialog->resize(QSize(820, 520).boundedTo(m_window ? m_window->size() : QSize(820, 520)));
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     const QFuture<int> result = resultOf(dialog);
     dialog->open();
     const int answer = co_await result;

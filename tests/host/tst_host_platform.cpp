@@ -13,13 +13,17 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtTest>
@@ -139,6 +143,44 @@ private slots:
         QVERIFY(dialog->width() >= 800); // room for the columns
         dialog->reject();
         QVERIFY(settle(std::move(asked)).ok());
+
+        // At its smallest (a window of 820 × 520): a folder is a "Thư mục", and no heading nor
+        // date is cut.
+        window.resize(820, 520);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Video đã lưu")));
+        QFile saved(dir.filePath(QStringLiteral("điệu nhảy.mp4")));
+        QVERIFY(saved.open(QIODevice::WriteOnly) && saved.write(QByteArray(123'456, 'v')) == 123'456);
+        saved.close();
+        auto again = dialogs.askSavePath(QStringLiteral("quilvo-video.mp4"));
+        QTRY_VERIFY((dialog = openDialog()) != nullptr);
+        dialog->setDirectory(dir.path());
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(details);
+        details->show();
+        QAbstractItemModel* files = details->model();
+        const QModelIndex root = details->rootIndex();
+        QTRY_COMPARE(files->rowCount(root), 2);
+        QModelIndex folder;
+        for (int row = 0; row < 2; ++row)
+            if (files->index(row, 0, root).data().toString() == QStringLiteral("Video đã lưu"))
+                folder = files->index(row, 0, root);
+        QVERIFY(folder.isValid());
+        QCOMPARE(folder.siblingAtColumn(2).data().toString(), QStringLiteral("Thư mục"));
+        QHeaderView* header = details->header();
+        const QFontMetrics cells(details->font());
+        QTRY_VERIFY(header->sectionSize(3) > 0);
+        for (int column = 1; column < 4; ++column) {
+            const QString heading = files->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(header->fontMetrics().horizontalAdvance(heading) < header->sectionSize(column),
+                     qPrintable(heading));
+            for (int row = 0; row < 2; ++row) {
+                const QString text = files->index(row, column, root).data().toString();
+                QTRY_VERIFY2(cells.horizontalAdvance(text) < header->sectionSize(column), qPrintable(text));
+            }
+        }
+        dialog->reject();
+        QVERIFY(settle(std::move(again)).ok());
     }
 
     void saveDialogEndsWhenTheWindowCloses() {

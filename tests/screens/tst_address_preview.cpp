@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
+#include <QtEndian>
 #include <stdexcept>
+#include <zlib.h>
 
 using namespace quilvo;
 using namespace quilvo::test;
@@ -30,6 +32,38 @@ QByteArray pngBytes(QSize size) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray jpegBytes(QSize size) {
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(Qt::darkMagenta);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+// A PNG that says it is `size` large, with only a few rows of pixels: what a reader learns of a
+// picture's size comes from this header.
+QByteArray pngHeaderOf(QSize size) {
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        QByteArray crc(4, '\0');
+        const QByteArray covered = type + data;
+        qToBigEndian<quint32>(
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(covered.constData()), uInt(covered.size()))),
+            crc.data());
+        return out + covered + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // eight bits a channel
+    header[9] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", qCompress(QByteArray(1000, '\0')).mid(4)) + chunk("IEND", {});
 }
 
 // Makes a poster of whatever it is given, or fails when told to; remembers what it was given.
@@ -87,6 +121,8 @@ private slots:
     void initTestCase() {
         m_site.on("GET", "/anh.png", FakeResponse::text(200, pngBytes({400, 300}), "image/png"));
         m_site.on("GET", "/missing.png", FakeResponse::text(404, "không có"));
+        m_site.on("GET", "/big.jpg", FakeResponse::text(200, jpegBytes({6200, 6200}), "image/jpeg"));
+        m_site.on("GET", "/vast.png", FakeResponse::text(200, pngHeaderOf({20000, 20000}), "image/png"));
         m_site.on("GET", "/page.html", FakeResponse::text(200, "<html>trang</html>", "text/html"));
         m_site.on("GET", "/huge.png",
                   FakeResponse::text(200, QByteArray(11 * 1024 * 1024, 'p'), "image/png"));
@@ -116,6 +152,11 @@ private slots:
             << 0 << "/page.html" << false << false << QStringLiteral("Địa chỉ này không phải ảnh");
         QTest::newRow("a picture over 10 MB") << 0 << "/huge.png" << false << false
                                               << QStringLiteral("Ảnh lớn hơn 10 MB nên không xem trước được");
+        QTest::newRow("a photo too large to decode whole, read scaled")
+            << 0 << "/big.jpg" << false << true << QString();
+        QTest::newRow("a picture too large to preview")
+            << 0 << "/vast.png" << false << false
+            << QStringLiteral("Ảnh quá lớn nên không xem trước được (20000 × 20000 điểm ảnh)");
         QTest::newRow("a video, index first") << 1 << "/mau.mp4" << false << true << QString();
         QTest::newRow("a video whose frame cannot be read")
             << 1 << "/mau.mp4" << true << false << QStringLiteral("Không đọc được khung hình đầu");
@@ -184,6 +225,40 @@ private slots:
         field(*dialog, "videoUrl")->setText(at("/page.html"));
         dialog->findChild<QPushButton*>(QStringLiteral("createButton"))->click();
         QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+
+    // A slow address shows that it loads, in the box its picture will take: the dialog does not
+    // move when the picture comes, nor when a line comes instead.
+    void aSlowAddressShowsItLoadsWhereThePictureWillBe_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("a picture") << QByteArray("/slow-picture.png") << true;
+        QTest::newRow("no picture") << QByteArray("/slow-missing.png") << false;
+    }
+
+    void aSlowAddressShowsItLoadsWhereThePictureWillBe() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, picture);
+        FakeResponse slow = picture ? FakeResponse::text(200, pngBytes({400, 300}), "image/png")
+                                    : FakeResponse::text(404, "không có");
+        slow.delayMs = 700;
+        m_site.on("GET", path, slow);
+        auto dialog = openDialog();
+        field(*dialog, "photoUrl")->setText(m_site.baseUrl() + QString::fromLatin1(path));
+        AddressPreview* shown = preview(*dialog, 0);
+        QTRY_VERIFY(shown->loading());
+        QVERIFY(shown->isVisible());
+        QVERIFY(!shown->hasPicture());
+        QCOMPARE(shown->line(), QString()); // nothing to say yet
+        QVERIFY(shown->height() >= AddressPreview::pictureBox().height());
+        const QRect placed = shown->geometry();
+        const QSize dialogSize = dialog->size();
+        QTRY_VERIFY(!shown->loading());
+        QCOMPARE(shown->hasPicture(), picture);
+        QCOMPARE(shown->line().isEmpty(), picture);
+        QCoreApplication::processEvents(); // any new layout is in place
+        QCOMPARE(shown->geometry(), placed);
+        QCOMPARE(dialog->size(), dialogSize);
     }
 
     void closingTheDialogDropsARunningFetch() {

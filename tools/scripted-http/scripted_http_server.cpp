@@ -55,16 +55,17 @@ ScriptedResponse ScriptedResponse::byteRange(const QByteArray& file, const QByte
     ScriptedResponse response = ScriptedResponse::file(file);
     response.headers.append({"ETag", etag});
     response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
-    const QByteArray range = request.header("Range");
+    const QByteArray rangeHeader = request.header("Range");
     const QByteArray ifRange = request.header("If-Range");
-    if (!range.startsWith("bytes=") || range.contains(',') || (!ifRange.isEmpty() && ifRange != etag))
+    if (!rangeHeader.startsWith("bytes=") || rangeHeader.contains(',') ||
+        (!ifRange.isEmpty() && ifRange != etag))
         return response;
-    const QByteArray spec = range.mid(6);
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray range = rangeHeader.mid(6);
+    const qsizetype dash = range.indexOf('-');
     bool firstOk = false;
     bool lastOk = true;
-    const qint64 first = spec.left(dash).toLongLong(&firstOk);
-    qint64 last = dash + 1 < spec.size() ? spec.mid(dash + 1).toLongLong(&lastOk) : file.size() - 1;
+    const qint64 first = range.left(dash).toLongLong(&firstOk);
+    qint64 last = dash + 1 < range.size() ? range.mid(dash + 1).toLongLong(&lastOk) : file.size() - 1;
     if (dash <= 0 || !firstOk || !lastOk || last < first)
         return response;
     if (first >= file.size()) {

@@ -3,6 +3,7 @@
 #include "core/detached_task.h"
 #include "core/logging.h"
 #include "service/outside_fetch.h"
+#include "ui/spinner.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -51,7 +52,14 @@ AddressPreview::AddressPreview(PreviewKind kind, Timings timings, VideoFrames* f
                                                           : QStringLiteral("videoPreview"));
     m_picture->setAccessibleName(kind == PreviewKind::picture ? QStringLiteral("Ảnh xem trước")
                                                               : QStringLiteral("Khung hình đầu của video"));
-    m_picture->hide();
+    m_picture->setFixedSize(pictureBox());
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(colors::hoverGrey.name()));
+    m_spinner = new Spinner(22, 2, colors::accent, m_picture);
+    m_spinner->move((pictureBox().width() - m_spinner->width()) / 2,
+                    (pictureBox().height() - m_spinner->height()) / 2);
+    m_spinner->hide();
     row->addWidget(m_picture, 0, Qt::AlignLeft | Qt::AlignTop);
     m_line = new QLabel(this);
     m_line->setObjectName(kind == PreviewKind::picture ? QStringLiteral("photoPreviewLine")
@@ -79,6 +87,8 @@ void AddressPreview::setAddress(const QString& text) {
     m_picture->hide();
     m_line->clear();
     m_line->hide();
+    m_spinner->hide();
+    m_loading = false;
     if (!isFetchableAddress(m_address)) {
         hide();
         return;
@@ -91,11 +101,20 @@ bool AddressPreview::hasPicture() const {
 }
 
 QString AddressPreview::line() const {
-    return m_line->isVisibleTo(this) ? m_line->text() : QString();
+    return m_line->isVisibleTo(this) && !m_loading ? m_line->text() : QString();
 }
 
 QCoro::Task<> AddressPreview::load(QString address) {
     m_fetch = std::make_unique<QObject>();
+    // The box the answer will fill, turning while it comes (a slow site takes up to its limit).
+    m_loading = true;
+    m_picture->clear();
+    m_picture->show();
+    m_spinner->show();
+    m_line->setText(m_kind == PreviewKind::picture ? QStringLiteral("Đang tải ảnh xem trước…")
+                                                   : QStringLiteral("Đang tải khung hình xem trước…"));
+    m_line->show();
+    QWidget::show();
     QPointer<QObject> fetch = m_fetch.get();
     QPointer<AddressPreview> self = this;
     const PreviewOutcome outcome =
@@ -108,12 +127,13 @@ QCoro::Task<> AddressPreview::load(QString address) {
 }
 
 void AddressPreview::show(const PreviewOutcome& outcome) {
+    m_loading = false;
+    m_spinner->hide();
+    // The box stays where it was while loading, empty when there is no picture: nothing moves.
     if (!outcome.picture.isNull()) {
         const QPixmap pixmap = m_kind == PreviewKind::video ? withPlayMark(outcome.picture)
                                                             : QPixmap::fromImage(outcome.picture);
         m_picture->setPixmap(pixmap);
-        m_picture->setFixedSize(pixmap.size());
-        m_picture->show();
     }
     m_line->setText(outcome.line);
     m_line->setVisible(!outcome.line.isEmpty());

@@ -16,7 +16,9 @@ class VideoFrames;
 
 // Under an address field: what the address points at, small (a picture, or a video's first frame
 // with a play mark), or a short grey line saying why there is none. Fetched once typing has paused;
-// a fetch still running when the text changes, or the dialog closes, is dropped.
+// a fetch still running when the text changes, or the dialog closes, is dropped. From the fetch's
+// start the picture's box holds its place with a turning mark, so the dialog does not move when
+// the answer comes.
 class AddressPreview : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
 
     bool hasPicture() const;
     QString line() const;
+    bool loading() const { return m_loading; }
     static QSize pictureBox() { return {160, 96}; }
 
 private:
@@ -42,6 +45,8 @@ private:
     std::unique_ptr<QObject> m_fetch; // the running fetch ends when this goes
     QLabel* m_picture = nullptr;
     QLabel* m_line = nullptr;
+    QWidget* m_spinner = nullptr;
+    bool m_loading = false;
 };
 
 } // namespace quilvo
