@@ -15,6 +15,7 @@ AppRoot::AppRoot(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
     setObjectName(QStringLiteral("appRoot"));
+    setMinimumSize(smallest); // the window's own least size follows through its layout
     applyTheme(this);
     // Gone with the root, and with it the filter.
     qApp->installEventFilter(new EnterPressesButton(this));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 namespace quilvo {
@@ -15,6 +16,10 @@ class AppRoot : public QWidget {
 public:
     explicit AppRoot(AppContext& context, QWidget* parent = nullptr);
     ~AppRoot() override;
+
+    // The smallest the window may be: every screen lays itself out, elides or scrolls from here
+    // up (the rail and a one-column page side by side, a dialog over them).
+    static constexpr QSize smallest{800, 560};
 
     StartupGate* gate() const { return m_gate; }
     void showMessage(const QString& text);

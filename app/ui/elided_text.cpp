@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace quilvo {
@@ -24,7 +25,7 @@ void ElidedText::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
-QStringList ElidedText::linesFor(int width) const {
+QStringList ElidedText::linesFor(int width, int maxLines) const {
     QStringList lines;
     if (width <= 0 || m_text.isEmpty())
         return lines;
@@ -42,7 +43,7 @@ QStringList ElidedText::linesFor(int width) const {
         if (!line.isValid())
             break;
         line.setLineWidth(room);
-        if (lines.size() == m_maxLines - 1) {
+        if (lines.size() == maxLines - 1) {
             // The last line takes the rest of the text, cut to fit.
             const QString rest = text.mid(line.textStart()).simplified();
             lines.append(metrics.elidedText(rest, Qt::ElideRight, room));
@@ -55,7 +56,9 @@ QStringList ElidedText::linesFor(int width) const {
 }
 
 QStringList ElidedText::visibleLines() const {
-    return linesFor(width());
+    // The lines the height holds (one at least), the last of them taking the rest, cut.
+    const int fit = int(std::floor((height() + 0.5) / lineStep() + 1e-6));
+    return linesFor(width(), std::clamp(fit, 1, m_maxLines));
 }
 
 qreal ElidedText::lineStep() const {
@@ -64,7 +67,7 @@ qreal ElidedText::lineStep() const {
 }
 
 int ElidedText::heightForWidth(int width) const {
-    return int(std::ceil(lineStep() * double(std::max<qsizetype>(1, linesFor(width).size()))));
+    return int(std::ceil(lineStep() * double(std::max<qsizetype>(1, linesFor(width, m_maxLines).size()))));
 }
 
 QSize ElidedText::sizeHint() const {

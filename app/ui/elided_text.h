@@ -5,7 +5,8 @@
 namespace quilvo {
 
 // Plain text, drawn at its font's exact size (half pixels too), wrapped over at most `maxLines`
-// lines, the last one cut with an ellipsis when the text is longer. The line height is
+// lines, the last one cut with an ellipsis when the text is longer. Given less height than that,
+// it shows the whole lines that fit, the last of them cut with the ellipsis. The line height is
 // `lineHeight` times the font's.
 class ElidedText : public QWidget {
     Q_OBJECT
@@ -15,7 +16,7 @@ public:
     QString text() const { return m_text; }
     // Each line on the left (the default) or in the middle.
     void setAlignment(Qt::Alignment alignment);
-    // The lines as drawn at the current width (the last one elided when cut).
+    // The lines as drawn at the current size (the last one elided when cut).
     QStringList visibleLines() const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -27,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QStringList linesFor(int width) const;
+    QStringList linesFor(int width, int maxLines) const;
     // One line's height: the font's at its exact size, times the line height.
     qreal lineStep() const;
 

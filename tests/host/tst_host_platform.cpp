@@ -144,9 +144,9 @@ private slots:
         dialog->reject();
         QVERIFY(settle(std::move(asked)).ok());
 
-        // At its smallest (a window of 820 × 520): a folder is a "Thư mục", and no heading nor
+        // In a window at its least size: a folder is a "Thư mục", and no heading nor
         // date is cut.
-        window.resize(820, 520);
+        window.resize(800, 560); // the least the window may be
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Video đã lưu")));
         QFile saved(dir.filePath(QStringLiteral("điệu nhảy.mp4")));

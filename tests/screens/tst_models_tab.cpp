@@ -15,6 +15,7 @@
 #include "test_context.h"
 #include "ui/elided_text.h"
 #include "ui/message_bar.h"
+#include "ui/pill_line.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -77,14 +78,14 @@ private slots:
         QTRY_COMPARE(cards(tab).size(), 3);
         const auto all = cards(tab);
 
-        QCOMPARE(all[0]->findChild<QLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Nhảy"));
+        QCOMPARE(all[0]->findChild<ElidedText*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Nhảy"));
         QCOMPARE(all[0]->findChild<QLabel*>(QStringLiteral("costPill"))->text(), QStringLiteral("12 credit"));
         QCOMPARE(all[0]->pillTexts(), (QStringList{"Mới", "Wan", "Nhảy", "HD"}));
         QVERIFY(all[0]->findChild<QWidget*>(QStringLiteral("cardDescription")));
         QCOMPARE(all[0]->opacity(), 1.0);
 
         // Empty texts give no pills and no description; without "active" the model is paused.
-        QCOMPARE(all[1]->findChild<QLabel*>(QStringLiteral("cardTitle"))->text(),
+        QCOMPARE(all[1]->findChild<ElidedText*>(QStringLiteral("cardTitle"))->text(),
                  QStringLiteral("(không có tên)"));
         QCOMPARE(all[1]->pillTexts(), QStringList{"Tạm tắt"});
         QVERIFY(!all[1]->findChild<QWidget*>(QStringLiteral("cardDescription")));
@@ -112,7 +113,7 @@ private slots:
         QVERIFY2(cards(tab).size() < 60, qPrintable(QString::number(cards(tab).size())));
 
         ModelCard* first = cards(tab)[0];
-        const QString title = first->findChild<QLabel*>(QStringLiteral("cardTitle"))->text();
+        const QString title = first->findChild<ElidedText*>(QStringLiteral("cardTitle"))->text();
         QCOMPARE(title.size(), 1001);
         QVERIFY(title.endsWith(QChar(0x2026)));
         QCOMPARE(first->pillTexts().size(), ModelCard::maxPills);
@@ -181,6 +182,59 @@ private slots:
         }
         const ModelCard* above = all[columns == 2 ? 0 : 1];
         QCOMPARE(all[2]->y() - above->geometry().bottom() - 1, CardGrid::gap);
+    }
+
+    // Where two cards share a row and room is short: a title that does not fit ends in "…", so does
+    // the last line of a description cut short, a pill without room is counted in "+N", and the
+    // pill lines of the row stand at one height.
+    void cardsSayWhatTheyCut_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {901, 930, 960})
+            QTest::addRow("%d", width) << width;
+    }
+
+    void cardsSayWhatTheyCut() {
+        QFETCH(int, width);
+        m_fx->service.on(
+            "GET", "/api/models",
+            FakeResponse::json(
+                200,
+                q("[{'id':1,'title':'Nhảy theo video — chất lượng cao nhất cho ảnh toàn thân','cost':25,"
+                  "'active':true,'desc':'Chi tiết khuôn mặt và trang phục rõ hơn, thời gian dựng lâu hơn; "
+                  "hợp với ảnh toàn thân, nền đơn giản, ánh sáng đều và video mẫu quay thẳng từ phía trước.',"
+                  "'label':'Phổ biến','engine':'Wan 2.2 Animate','cats':['Nhảy','Toàn thân','HD','Mới']},"
+                  "{'id':2,'title':'Chân dung','cost':8,'active':true,'desc':'Ngắn.','cats':['Chân "
+                  "dung']}]")));
+        ModelsTab* tab = openTab(QStringLiteral("tok.en"), width);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
+        QTRY_COMPARE(cards(tab).size(), 2);
+        QTest::qWait(100); // laid out at its size
+        const auto all = cards(tab);
+        QCOMPARE(all[0]->y(), all[1]->y());
+        const auto* title = all[0]->findChild<ElidedText*>(QStringLiteral("cardTitle"));
+        QCOMPARE(title->visibleLines().size(), 1);
+        QVERIFY2(title->visibleLines().first().endsWith(QChar(0x2026)),
+                 qPrintable(title->visibleLines().first()));
+        const auto* description = all[0]->findChild<ElidedText*>(QStringLiteral("cardDescription"));
+        const QStringList lines = description->visibleLines();
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.constLast().endsWith(QChar(0x2026)), qPrintable(lines.join(u'|')));
+        // Every pill is shown or counted.
+        for (ModelCard* card : all) {
+            const QStringList shown = card->findChild<PillLine*>(QStringLiteral("pillRow"))->shownTexts();
+            const QStringList every = card->pillTexts();
+            if (shown == every)
+                continue;
+            QVERIFY2(shown.constLast().startsWith(QLatin1Char('+')), qPrintable(shown.join(u'|')));
+            QCOMPARE(shown.size() - 1 + shown.constLast().mid(1).toInt(), every.size());
+            QCOMPARE(shown.mid(0, shown.size() - 1), every.mid(0, shown.size() - 1));
+        }
+        // The pill lines of the row line up.
+        const auto pillTop = [](ModelCard* card) {
+            const auto* line = card->findChild<PillLine*>(QStringLiteral("pillRow"));
+            return line->mapTo(card, QPoint(0, 0)).y();
+        };
+        QCOMPARE(pillTop(all[0]), pillTop(all[1]));
     }
 
     void lostConnectionRetriesFiveTimesThenStops() {

@@ -2,8 +2,8 @@
 
 #include "ui/elided_text.h"
 #include "ui/exact_text.h"
-#include "ui/flow_row.h"
 #include "ui/pill.h"
+#include "ui/pill_line.h"
 #include "ui/theme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -57,11 +57,15 @@ ModelCard::ModelCard(ModelRecord model, QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    auto* title = plainLabel(cardTitle(m_model), content);
+    // One line; a title longer than the room beside the cost ends in "…".
+    auto* title = new ElidedText(cardTitle(m_model), 1, 1.25, content);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setFont(themeFont(15.5, QFont::Bold));
-    title->setMinimumWidth(1);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette strong = title->palette();
+    strong.setColor(QPalette::WindowText, colors::strongText);
+    title->setPalette(strong);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    title->setFixedHeight(title->heightForWidth(1000));
     titleRow->addWidget(title, 1);
     auto* cost =
         new Pill(QString::number(m_model.cost) + QStringLiteral(" credit"), colors::accent, true, content);
@@ -82,13 +86,12 @@ ModelCard::ModelCard(ModelRecord model, QWidget* parent)
         column->addStretch(1);
     }
 
+    // One line of pills, "+N" for those it has no room for: the pill lines of cards side by side
+    // stand at the same height.
     const QList<std::pair<QString, QColor>> pills = pillRow();
     if (!pills.isEmpty()) {
-        auto* row = new QWidget(content);
+        auto* row = new PillLine(pills, 8, content);
         row->setObjectName(QStringLiteral("pillRow"));
-        auto* flow = new FlowRow(8, 6, row);
-        for (const auto& [text, color] : pills)
-            flow->addWidget(new Pill(text, color, false, row));
         column->addWidget(row);
     }
 

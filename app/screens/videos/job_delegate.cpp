@@ -57,6 +57,22 @@ QSize JobDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) con
     return {0, rowHeight + rowGap};
 }
 
+bool JobDelegate::posterPlace(const QModelIndex& index) const {
+    return index.data(JobListModel::DoneRole).toBool() && m_posters && m_posters->canMake();
+}
+
+QRect JobDelegate::posterRect(const QRect& card) {
+    return {QPoint(card.left() + 8, card.center().y() - PosterLoader::size.height() / 2), PosterLoader::size};
+}
+
+QRect JobDelegate::textArea(const QRect& rowRect, const QModelIndex& index) const {
+    const QRect card = cardRect(rowRect);
+    const bool done = index.data(JobListModel::DoneRole).toBool();
+    const int left = posterPlace(index) ? posterRect(card).right() + 18 : card.left() + 18 + 21 + 16;
+    const int right = done ? actionRect(rowRect, Action::watch).left() - 12 : card.right() - 18;
+    return {left, card.top(), std::max(0, right - left), card.height()};
+}
+
 void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
     painter->save();
@@ -77,14 +93,11 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     // Status mark, over the poster's corner when there is one. A finished row keeps the poster's
     // place from the start (a pale tile with the mark in it), so nothing moves when it arrives.
-    const bool posterPlace = done && m_posters && m_posters->canMake();
     const QPixmap poster =
-        posterPlace ? m_posters->poster(index.data(JobListModel::IdRole).toString()) : QPixmap();
+        posterPlace(index) ? m_posters->poster(index.data(JobListModel::IdRole).toString()) : QPixmap();
     QRect mark(card.left() + 18, card.center().y() - 11, 22, 22);
-    int textLeft = mark.right() + 16;
-    if (posterPlace) {
-        const QRect place(QPoint(card.left() + 8, card.center().y() - PosterLoader::size.height() / 2),
-                          PosterLoader::size);
+    if (posterPlace(index)) {
+        const QRect place = posterRect(card);
         QPainterPath round;
         round.addRoundedRect(QRectF(place), 9, 9);
         if (poster.isNull()) {
@@ -101,7 +114,6 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             painter->drawEllipse(QRectF(mark).adjusted(-1, -1, 1, 1));
             painter->setBrush(Qt::NoBrush); // the marks and rings drawn after it are outlines
         }
-        textLeft = place.right() + 18;
     }
     if (index.data(JobListModel::InProgressRole).toBool()) {
         QPen pen(colors::accent, 2);
@@ -115,8 +127,9 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
 
     // Title and subtitle, one line each.
-    const int textRight = done ? actionRect(option.rect, Action::watch).left() - 12 : card.right() - 18;
-    const int textWidth = std::max(0, textRight - textLeft);
+    const QRect text = textArea(option.rect, index);
+    const int textLeft = text.left();
+    const int textWidth = text.width();
     QFont titleFont = themeFont(14, QFont::Bold);
     painter->setFont(titleFont);
     painter->setPen(colors::strongText);

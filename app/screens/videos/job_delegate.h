@@ -25,6 +25,8 @@ public:
     // The action whose button lies under `pos` in a row drawn in `rowRect`.
     static std::optional<Action> actionAt(const QRect& rowRect, const QPoint& pos);
     static QRect actionRect(const QRect& rowRect, Action action);
+    // Where a row's title and status line go, one line each, elided to this width.
+    QRect textArea(const QRect& rowRect, const QModelIndex& index) const;
 
     // The turning arc's angle, advanced by the list while jobs are in progress.
     void setSpinnerAngle(int degrees) { m_angle = degrees; }
@@ -47,6 +49,9 @@ signals:
     void rowActivated(const QModelIndex& index);
 
 private:
+    bool posterPlace(const QModelIndex& index) const;
+    static QRect posterRect(const QRect& card);
+
     int m_angle = 0;
     const PosterLoader* m_posters = nullptr;
     Action m_focusedAction = Action::watch;
