@@ -1,5 +1,9 @@
 #include "video_player/qt_video_frames.h"
 
+#if QUILVO_GST_FIRST_FRAME
+#include "video_player/gst_first_frame.h"
+#endif
+
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
 #include <QMediaPlayer>
@@ -7,6 +11,7 @@
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QtConcurrent>
 #include <memory>
 #include <stdexcept>
 
@@ -34,6 +39,26 @@ struct FrameWait {
 } // namespace
 
 QCoro::Task<QImage> QtVideoFrames::firstFrame(QByteArray start) {
+#if QUILVO_GST_FIRST_FRAME
+    // Where the player is GStreamer's, the picture comes from GStreamer alone, on a worker thread:
+    // Qt's player would hand each frame to this thread and wait for it.
+    QFuture<std::pair<QImage, QString>> decoding = QtConcurrent::run(
+        [](const QByteArray& bytes) {
+            QString failure;
+            QImage picture = gstFirstFrame(bytes, &failure);
+            return std::pair{std::move(picture), std::move(failure)};
+        },
+        std::move(start));
+    const auto [picture, failure] = co_await decoding;
+    if (picture.isNull())
+        throw std::runtime_error(failure.toStdString());
+    co_return picture;
+#else
+    co_return co_await firstFrameFromPlayer(std::move(start));
+#endif
+}
+
+QCoro::Task<QImage> QtVideoFrames::firstFrameFromPlayer(QByteArray start) {
     auto wait = std::make_shared<FrameWait>();
     wait->promise.start();
     QFuture<void> settled = wait->promise.future();
@@ -78,8 +103,10 @@ QCoro::Task<QImage> QtVideoFrames::firstFrame(QByteArray start) {
     player->play();
     co_await settled;
     limit.stop();
-    player->stop();
+    // The sink goes first: a frame on its way waits for this thread (up to 300 ms) before the
+    // stop can go on, and with no sink nothing waits.
     player->setVideoSink(nullptr);
+    player->stop();
     player->setSourceDevice(nullptr);
     if (wait->image.isNull())
         throw std::runtime_error(wait->failure.toStdString());

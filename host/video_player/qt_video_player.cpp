@@ -53,8 +53,10 @@ QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
 
 QtVideoPlayer::~QtVideoPlayer() {
     fail(QStringLiteral("trình phát đã đóng"));
-    m_player.stop();
+    // The output goes first: a frame on its way would otherwise hold the stop for up to 300 ms,
+    // waiting for this thread.
     m_player.setVideoOutput(nullptr);
+    m_player.stop();
     m_player.setSourceDevice(nullptr);
     if (m_reply) {
         m_reply->disconnect();
