@@ -12,6 +12,17 @@ std::optional<QString> text(const Json& object, const char* key) {
     return memberDisplayText(object, key);
 }
 
+// The codes every job carries one of, each held once for all jobs rather than once a job.
+QString shared(QString status) {
+    static const QString known[] = {QStringLiteral("done"), QStringLiteral("pending"),
+                                    QStringLiteral("processing"), QStringLiteral("error"),
+                                    QStringLiteral("failed")};
+    for (const QString& code : known)
+        if (status == code)
+            return code;
+    return status;
+}
+
 } // namespace
 
 JobRecord JobRecord::fromJson(const Json& value) {
@@ -19,7 +30,7 @@ JobRecord JobRecord::fromJson(const Json& value) {
     if (!value.is_object())
         return job;
     job.id = memberText(value, "id").value_or(QString());
-    job.status = text(value, "status").value_or(QString());
+    job.status = shared(text(value, "status").value_or(QString()));
     job.statusLabel = text(value, "statusLabel");
     job.modelTitle = text(value, "modelTitle");
     // Formatted once here, where the jobs are read (off the UI thread for a long list).
@@ -34,20 +45,25 @@ QString JobRecord::subtitle() const {
     return line + QStringLiteral(" · ") + createdAt;
 }
 
-bool JobRecord::matches(const QString& query) const {
-    return JobSearchKey::of(*this).matches(query);
-}
+namespace {
+// Between the title and the status code: a query never holds it, so no match spans the two.
+constexpr char keySeparator = '\x1f';
+} // namespace
 
 JobSearchKey JobSearchKey::of(const JobRecord& job) {
     JobSearchKey key;
     if (job.modelTitle)
-        key.title = fold(*job.modelTitle);
-    key.status = fold(job.status);
+        key.text = fold(*job.modelTitle).toUtf8();
+    key.text += keySeparator;
+    key.text += fold(job.status).toUtf8();
+    key.text.squeeze(); // a hundred thousand of them: no room left over in each
     return key;
 }
 
-QString JobSearchKey::query(const QString& typed) {
-    return fold(QStringView(typed).trimmed());
+QByteArray JobSearchKey::query(const QString& typed) {
+    QByteArray query = fold(QStringView(typed).trimmed()).toUtf8();
+    query.replace(keySeparator, "");
+    return query;
 }
 
 QString JobSearchKey::fold(QStringView text) {
@@ -65,12 +81,6 @@ QString JobSearchKey::fold(QStringView text) {
             *out++ = QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
     }
     return folded;
-}
-
-bool JobSearchKey::matches(const QString& query) const {
-    if (query.isEmpty())
-        return true;
-    return (title && title->contains(query)) || status.contains(query);
 }
 
 QString videoAddress(const QString& baseUrl, const QString& jobId) {

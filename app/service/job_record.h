@@ -29,26 +29,27 @@ struct JobRecord {
     QString title() const { return modelTitle ? *modelTitle : QStringLiteral("Video"); }
     // The status label (the code when there is none), " · ", and the creation time when known.
     QString subtitle() const;
-    // Whether the model title or the raw status code contains `query` (made by
-    // JobSearchKey::query); an empty query matches every job.
-    bool matches(const QString& query) const;
 
     bool operator==(const JobRecord& other) const = default;
 };
 
-// What a search looks at in one job, case-folded once, so that a keystroke over a long list
-// compares plain text instead of folding every title again.
+// What a search looks at in one job: its model title and its raw status code, case-folded once,
+// so that a keystroke over a long list compares plain text instead of folding every title again.
+// Kept as one UTF-8 text, the two apart by a control character no query holds: half the memory
+// of the title as the job keeps it, in one allocation, for lists of a hundred thousand jobs.
 struct JobSearchKey {
-    std::optional<QString> title;
-    QString status;
+    QByteArray text;
 
     static JobSearchKey of(const JobRecord& job);
     // What the user typed, as `matches` takes it: trimmed and case-folded.
-    static QString query(const QString& typed);
+    static QByteArray query(const QString& typed);
+    // Whether the title or the status code contains `query` (made by query()); an empty one
+    // matches every job.
+    bool matches(const QByteArray& query) const { return query.isEmpty() || text.contains(query); }
+
+private:
     // Simple case folding of each character; both sides of a search go through it.
     static QString fold(QStringView text);
-    // `query` as made by query(); an empty one matches.
-    bool matches(const QString& query) const;
 };
 
 // The video address of a job: the base URL, "/v/" and the id as one path segment (an id can never

@@ -13,12 +13,15 @@
 #include "fault_drill.h"
 #include "heartbeat.h"
 #include "monitor_fixture.h"
+#include "screens/videos/videos_tab.h"
 #include "service_thread.h"
+#include "video_player/qt_video_frames.h"
 #include "video_player/qt_video_player.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QListView>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -51,6 +54,7 @@ struct Case {
     Screen screen;
     QByteArray path;
     std::function<QByteArray()> body; // none: the preview case
+    bool posters = false;             // the videos list with its posters made from a real video
 };
 
 const QList<Case> cases{
@@ -85,6 +89,15 @@ const QList<Case> cases{
      [] {
          return '[' + repeated(R"({"id":"j","status":"done","modelTitle":)" + text(280) + '}', 100'000) + ']';
      }},
+    {"videos: 100,000 jobs with posters", Screen::videos, "/api/jobs",
+     [] {
+         QByteArray out = "[";
+         for (int id = 0; id < 100'000; ++id)
+             out += QByteArray(id > 0 ? "," : "") + R"({"id":")" + QByteArray::number(id) +
+                    R"(","status":"done","modelTitle":)" + text(280) + '}';
+         return out + ']';
+     },
+     true},
     {"account: a 30 MB name", Screen::account, "/api/me", [] { return "{\"name\":" + text(30 << 20) + '}'; }},
     {"preview: an endless answer, not a video", Screen::models, "/v/endless", {}},
 };
@@ -101,6 +114,13 @@ qint64 peakResidentKb() {
 
 // The case's answer, served by this process.
 void serve(FakeService& service, const Case& which) {
+    if (which.posters) {
+        QFile clip(QStringLiteral(QUILVO_DEMO_VIDEO));
+        const QByteArray video = clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
+        service.otherwise([video](const RecordedRequest& request) {
+            return request.path().startsWith("/v/") ? FakeResponse::file(video) : FakeResponse::text(404, "");
+        });
+    }
     if (which.body) {
         service.on("GET", which.path, FakeResponse::json(200, which.body()));
         return;
@@ -117,7 +137,28 @@ int runCase(const Case& which, const QString& serviceUrl) {
     launcher.allowed = false; // a machine that cannot open any address
     bool settled = false;
     Heartbeat heartbeat;
-    if (!which.body) {
+    if (which.posters) {
+        // The list as the program shows it, its posters made by the player plug-in's decoder.
+        QtVideoFrames frames;
+        PlatformServices platform;
+        platform.videoFrames = &frames;
+        QWidget window;
+        window.resize(1180, 760);
+        auto* tab = new VideosTab(fx.monitor, shortTimings(), platform, serviceUrl, QStringLiteral("tok.en"),
+                                  &window);
+        tab->resize(window.size());
+        window.show();
+        settled = QTest::qWaitFor([&] { return tab->view() == LoadView::shown; }, 60'000);
+        QTest::qWait(2000); // the posters of the first screen
+        // Down through the list in screens and back: posters for each screen where it stops.
+        QScrollBar* bar = tab->list()->verticalScrollBar();
+        for (int step = 0; step <= 20; ++step) {
+            bar->setValue(bar->maximum() * step / 20);
+            QTest::qWait(300);
+        }
+        bar->setValue(0);
+        QTest::qWait(1000);
+    } else if (!which.body) {
         QtVideoPlayer player{QUrl(serviceUrl + QString::fromLatin1(which.path)),
                              RequestHeaders{{"Cookie", "quilvo_auth=x"}}};
         auto waiting = player.initialise();

@@ -78,8 +78,12 @@ const QByteArray videoStart =
 class InstantFrames : public VideoFrames {
 public:
     QCoro::Task<QImage> firstFrame(QByteArray) override {
+        // A picture, not one colour all over (which is no poster).
         QImage frame(720, 1280, QImage::Format_RGB32);
         frame.fill(QColor(40, 90, 160));
+        for (int y = 600; y < 680; ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                frame.setPixelColor(x, y, Qt::white);
         co_return frame;
     }
 };

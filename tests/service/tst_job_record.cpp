@@ -62,13 +62,21 @@ private slots:
         QTest::newRow("capitals and spaces") << q("{'modelTitle':'nhảy theo video'}") << "  NHẢY  " << true;
         QTest::newRow("no title is not 'Video'") << q("{'status':'done'}") << "video" << false;
         QTest::newRow("empty search") << q("7") << "   " << true;
+        QTest::newRow("not across title and code") << q("{'modelTitle':'Múa','status':'done'}")
+                                                   << QString::fromUtf8("múa\x1f"
+                                                                        "do")
+                                                   << false;
+        QTest::newRow("title's end and code's start")
+            << q("{'modelTitle':'Múa','status':'done'}") << "ado" << false;
     }
 
     void searchLooksAtTitleAndCode() {
         QFETCH(QByteArray, element);
         QFETCH(QString, search);
         QFETCH(bool, found);
-        QCOMPARE(JobRecord::fromJson(*parseJson(element)).matches(JobSearchKey::query(search)), found);
+        QCOMPARE(
+            JobSearchKey::of(JobRecord::fromJson(*parseJson(element))).matches(JobSearchKey::query(search)),
+            found);
     }
 };
 

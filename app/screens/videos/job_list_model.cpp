@@ -32,6 +32,15 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void JobListModel::keepSearchKeys() {
+    if (m_keyed)
+        return;
+    m_keyed = true;
+    m_keys.reserve(m_jobs.size());
+    for (const JobRecord& job : m_jobs)
+        m_keys.push_back(JobSearchKey::of(job));
+}
+
 void JobListModel::replace(std::vector<JobRecord> jobs) {
     // How many times each id is still to come in the new list, from the current position on.
     // Counted only from the first row whose id differs: a refresh that changes statuses alone
@@ -59,12 +68,14 @@ void JobListModel::replace(std::vector<JobRecord> jobs) {
         if (end > row) {
             beginRemoveRows({}, int(row), int(end) - 1);
             m_jobs.erase(m_jobs.begin() + qsizetype(row), m_jobs.begin() + qsizetype(end));
-            m_keys.erase(m_keys.begin() + qsizetype(row), m_keys.begin() + qsizetype(end));
+            if (m_keyed)
+                m_keys.erase(m_keys.begin() + qsizetype(row), m_keys.begin() + qsizetype(end));
             endRemoveRows();
         }
         if (row < m_jobs.size() && m_jobs[row].id == jobs[i].id) {
             if (!(m_jobs[row] == jobs[i])) {
-                m_keys[row] = JobSearchKey::of(jobs[i]);
+                if (m_keyed)
+                    m_keys[row] = JobSearchKey::of(jobs[i]);
                 m_jobs[row] = std::move(jobs[i]);
                 emit dataChanged(index(int(row)), index(int(row)));
             }
@@ -81,10 +92,11 @@ void JobListModel::replace(std::vector<JobRecord> jobs) {
             ++last;
         beginInsertRows({}, int(row), int(row + (last - i)) - 1);
         std::vector<JobSearchKey> keys;
-        keys.reserve(last - i);
+        keys.reserve(m_keyed ? last - i : 0);
         for (size_t k = i; k < last; ++k) {
             --ahead[jobs[k].id];
-            keys.push_back(JobSearchKey::of(jobs[k]));
+            if (m_keyed)
+                keys.push_back(JobSearchKey::of(jobs[k]));
         }
         m_keys.insert(m_keys.begin() + qsizetype(row), std::make_move_iterator(keys.begin()),
                       std::make_move_iterator(keys.end()));
@@ -97,7 +109,8 @@ void JobListModel::replace(std::vector<JobRecord> jobs) {
     if (row < m_jobs.size()) {
         beginRemoveRows({}, int(row), int(m_jobs.size()) - 1);
         m_jobs.erase(m_jobs.begin() + qsizetype(row), m_jobs.end());
-        m_keys.erase(m_keys.begin() + qsizetype(row), m_keys.end());
+        if (m_keyed)
+            m_keys.erase(m_keys.begin() + qsizetype(row), m_keys.end());
         endRemoveRows();
     }
 }
@@ -109,15 +122,17 @@ JobFilterModel::JobFilterModel(JobListModel* source, QObject* parent)
 }
 
 void JobFilterModel::setSearchText(const QString& text) {
-    const QString query = JobSearchKey::query(text);
+    const QByteArray query = JobSearchKey::query(text);
     if (query == m_query)
         return;
+    if (!query.isEmpty())
+        m_source->keepSearchKeys();
     m_query = query;
     invalidate();
 }
 
 bool JobFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    return m_source->searchKey(sourceRow).matches(m_query);
+    return m_query.isEmpty() || m_source->searchKey(sourceRow).matches(m_query);
 }
 
 } // namespace quilvo

@@ -21,6 +21,9 @@ public:
 
     const std::vector<JobRecord>& jobs() const { return m_jobs; }
     const JobRecord& job(int row) const { return m_jobs[size_t(row)]; }
+    // Made for every row at the first search, then kept up to date with the rows: a list nobody
+    // searches holds none (a hundred thousand long titles would hold tens of megabytes).
+    void keepSearchKeys();
     const JobSearchKey& searchKey(int row) const { return m_keys[size_t(row)]; }
 
     // Takes the new list by changing only what differs: rows are updated, inserted and removed in
@@ -30,7 +33,8 @@ public:
 
 private:
     std::vector<JobRecord> m_jobs;
-    std::vector<JobSearchKey> m_keys; // one per row, made when the row arrives or changes
+    std::vector<JobSearchKey> m_keys; // once searched: one per row, made when the row arrives or changes
+    bool m_keyed = false;
 };
 
 // The jobs whose model title or status code contains the search text (trimmed, any case). A new
@@ -41,14 +45,13 @@ class JobFilterModel : public QSortFilterProxyModel {
 public:
     explicit JobFilterModel(JobListModel* source, QObject* parent = nullptr);
     void setSearchText(const QString& text);
-    QString query() const { return m_query; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
     JobListModel* m_source;
-    QString m_query;
+    QByteArray m_query;
 };
 
 } // namespace quilvo

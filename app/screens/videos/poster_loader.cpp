@@ -19,8 +19,9 @@ namespace quilvo {
 
 namespace {
 
-// Posters kept in memory beyond those on screen; each is a few tens of kilobytes.
-constexpr int keptInMemory = 300;
+// Posters kept in memory, those on screen among them: a dozen screens of rows, each poster a few
+// tens of kilobytes. The rest come back from the disk cache when scrolled to again.
+constexpr int keptInMemory = 120;
 
 QImage readCached(const std::shared_ptr<PosterCache>& cache, const QString& baseUrl, const QString& jobId) {
     if (!cache)
