@@ -29,7 +29,7 @@ QString busError(GstElement* pipeline) {
         return QStringLiteral("không có khung hình nào");
     GError* error = nullptr;
     gst_message_parse_error(message.get(), &error, nullptr);
-    const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("không đọc được video");
+    QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("không đọc được video");
     g_clear_error(&error);
     return text;
 }

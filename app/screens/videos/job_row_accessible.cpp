@@ -47,7 +47,7 @@ QString JobRowAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Name)
         return job.data(Qt::DisplayRole).toString();
     if (kind == QAccessible::Description) {
-        const QString subtitle = job.data(JobListModel::SubtitleRole).toString();
+        QString subtitle = job.data(JobListModel::SubtitleRole).toString();
         if (!job.data(JobListModel::DoneRole).toBool())
             return subtitle;
         // What Enter does on this row, which Left and Right change.
