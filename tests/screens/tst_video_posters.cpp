@@ -151,8 +151,14 @@ private slots:
         VideosTab* tab = openTab(cache);
         QTRY_COMPARE(tab->jobs()->rowCount(), 60);
         PosterLoader* posters = tab->posters();
+        // A finished row's text stands where it will stay: its poster's place is kept before it comes.
+        const auto* rows = static_cast<const JobDelegate*>(tab->list()->itemDelegate());
+        const QModelIndex first = tab->list()->model()->index(0, 0);
+        const QRect textBefore = rows->textArea(tab->list()->visualRect(first), first);
         QTRY_VERIFY(!posters->poster(QStringLiteral("1")).isNull());
         QTRY_VERIFY(settled(tab));
+        QCOMPARE(rows->textArea(tab->list()->visualRect(first), first), textBefore);
+        QVERIFY(textBefore.left() > PosterLoader::size.width());
 
         // Rows fit the width: a vertical scroll bar brings no horizontal one.
         QVERIFY(tab->list()->verticalScrollBar()->isVisible());
