@@ -193,10 +193,10 @@ void HomeShell::tellFinishedTogether() {
                          });
     }
     if (finished.size() > toldByName) {
-        const auto rest = std::vector<JobRecord>(finished.begin() + qsizetype(toldByName), finished.end());
+        const auto rest = finished.begin() + qsizetype(toldByName);
         const auto done =
-            std::count_if(rest.begin(), rest.end(), [](const JobRecord& job) { return job.done(); });
-        const auto failed = qsizetype(rest.size()) - done;
+            std::count_if(rest, finished.end(), [](const JobRecord& job) { return job.done(); });
+        const auto failed = std::distance(rest, finished.end()) - done;
         const QString title = done > 0 ? QStringLiteral("%1 video đã xong").arg(done)
                                        : QStringLiteral("%1 video bị lỗi").arg(failed);
         const QString body = done > 0 && failed > 0

@@ -24,24 +24,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
+// A picture of `size` in one colour, encoded as `format` ("PNG", "JPEG").
+QByteArray encoded(QSize size, QImage::Format pixels, const char* format) {
+    QImage image(size, pixels);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
-QByteArray jpegBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB888);
-    image.fill(Qt::darkMagenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+QByteArray pngBytes(QSize size) {
+    return encoded(size, QImage::Format_RGB32, "PNG");
 }
 
 // A PNG that says it is `size` large, with only a few rows of pixels: what a reader learns of a
@@ -121,7 +116,9 @@ private slots:
     void initTestCase() {
         m_site.on("GET", "/anh.png", FakeResponse::text(200, pngBytes({400, 300}), "image/png"));
         m_site.on("GET", "/missing.png", FakeResponse::text(404, "không có"));
-        m_site.on("GET", "/big.jpg", FakeResponse::text(200, jpegBytes({6200, 6200}), "image/jpeg"));
+        m_site.on(
+            "GET", "/big.jpg",
+            FakeResponse::text(200, encoded({6200, 6200}, QImage::Format_RGB888, "JPEG"), "image/jpeg"));
         m_site.on("GET", "/vast.png", FakeResponse::text(200, pngHeaderOf({20000, 20000}), "image/png"));
         m_site.on("GET", "/page.html", FakeResponse::text(200, "<html>trang</html>", "text/html"));
         m_site.on("GET", "/huge.png",

@@ -65,10 +65,14 @@ QRect JobDelegate::posterRect(const QRect& card) {
     return {QPoint(card.left() + 8, card.center().y() - PosterLoader::size.height() / 2), PosterLoader::size};
 }
 
+QRect JobDelegate::statusMarkRect(const QRect& card) {
+    return {card.left() + 18, card.center().y() - 11, 22, 22};
+}
+
 QRect JobDelegate::textArea(const QRect& rowRect, const QModelIndex& index) const {
     const QRect card = cardRect(rowRect);
     const bool done = index.data(JobListModel::DoneRole).toBool();
-    const int left = posterPlace(index) ? posterRect(card).right() + 18 : card.left() + 18 + 21 + 16;
+    const int left = posterPlace(index) ? posterRect(card).right() + 18 : statusMarkRect(card).right() + 16;
     const int right = done ? actionRect(rowRect, Action::watch).left() - 12 : card.right() - 18;
     return {left, card.top(), std::max(0, right - left), card.height()};
 }
@@ -95,7 +99,7 @@ void JobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // place from the start (a pale tile with the mark in it), so nothing moves when it arrives.
     const QPixmap poster =
         posterPlace(index) ? m_posters->poster(index.data(JobListModel::IdRole).toString()) : QPixmap();
-    QRect mark(card.left() + 18, card.center().y() - 11, 22, 22);
+    QRect mark = statusMarkRect(card);
     if (posterPlace(index)) {
         const QRect place = posterRect(card);
         QPainterPath round;

@@ -51,6 +51,8 @@ signals:
 private:
     bool posterPlace(const QModelIndex& index) const;
     static QRect posterRect(const QRect& card);
+    // The status mark's place in a row without a poster's place.
+    static QRect statusMarkRect(const QRect& card);
 
     int m_angle = 0;
     const PosterLoader* m_posters = nullptr;
