@@ -3,7 +3,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 #include <stdexcept>
 
 using namespace quilvo;

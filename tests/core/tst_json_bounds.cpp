@@ -4,7 +4,7 @@
 #include "core/display_text.h"
 #include "core/json.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 

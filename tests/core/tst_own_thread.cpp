@@ -3,8 +3,8 @@
 #include "async.h"
 
 #include <QCoro/QCoroTimer>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 #include <stdexcept>
 
 using namespace quilvo;

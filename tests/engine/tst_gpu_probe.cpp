@@ -6,7 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using namespace std::chrono_literals;

@@ -4,8 +4,9 @@
 #include "engine/workflow_file.h"
 
 #include <QFile>
+#include <QFloat16> // QCOMPARE of JSON values weighs QTest's qfloat16 overload: it needs the type
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 

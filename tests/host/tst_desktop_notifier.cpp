@@ -6,8 +6,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 using namespace quilvo;
 

@@ -23,10 +23,10 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QtTest>
 
 using namespace quilvo;
 using quilvo::test::FakeResponse;

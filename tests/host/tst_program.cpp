@@ -1,10 +1,11 @@
 // Starts the built program as a real child process, headless, against the fake service.
 
+#include "core/json.h"
 #include "fake_service.h"
 #include "test_context.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using quilvo::test::FakeResponse;

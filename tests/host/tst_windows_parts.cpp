@@ -4,7 +4,7 @@
 #include "win32/utf16_arguments.h"
 #include "win32/window_frame.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using namespace quilvo::win32;

@@ -12,7 +12,7 @@
 #include "test_context.h"
 
 #include <QAtomicInt>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using namespace quilvo::test;

@@ -23,8 +23,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QtTest>
 
 using namespace quilvo;
 using quilvo::test::ScreenWindow;

@@ -17,8 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSequentialAnimationGroup>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QtTest>
 
 using namespace quilvo;
 using quilvo::test::FakeLauncher;

@@ -18,8 +18,8 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 #include <QThreadPool>
-#include <QtTest>
 #include <stdexcept>
 
 using namespace quilvo;

@@ -32,8 +32,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QtTest>
 
 using namespace quilvo;
 using quilvo::test::ScreenWindow;

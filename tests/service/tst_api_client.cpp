@@ -1,9 +1,10 @@
 #include "async.h"
+#include "core/json.h"
 #include "fake_service.h"
 #include "service/api_client.h"
 #include "test_context.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using quilvo::test::FakeResponse;

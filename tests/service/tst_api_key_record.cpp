@@ -5,7 +5,7 @@
 #include "test_context.h"
 
 #include <QDateTime>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using quilvo::test::q;

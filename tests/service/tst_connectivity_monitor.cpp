@@ -5,7 +5,7 @@
 #include "test_context.h"
 
 #include <QCoro/QCoroTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using namespace std::chrono_literals;

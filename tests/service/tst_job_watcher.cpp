@@ -2,7 +2,7 @@
 #include "service/job_watcher.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using quilvo::test::FakeResponse;

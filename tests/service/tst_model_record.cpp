@@ -4,7 +4,7 @@
 #include "service/model_record.h"
 #include "test_context.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using quilvo::test::q;

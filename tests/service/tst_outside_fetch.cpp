@@ -3,7 +3,7 @@
 #include "file_bytes.h"
 #include "service/outside_fetch.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using namespace quilvo::test;

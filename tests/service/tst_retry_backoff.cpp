@@ -1,4 +1,5 @@
 #include "async.h"
+#include "core/json.h"
 #include "fake_service.h"
 #include "monitor_fixture.h"
 #include "service/observe_load.h"
@@ -6,7 +7,7 @@
 #include "test_context.h"
 
 #include <QCoro/QCoroTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using namespace std::chrono_literals;

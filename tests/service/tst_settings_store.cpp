@@ -1,12 +1,14 @@
 #include "async.h"
+#include "core/json.h"
 #include "service/settings_store.h"
 #include "test_context.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFloat16> // QCOMPARE of JSON values weighs QTest's qfloat16 overload: it needs the type
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif

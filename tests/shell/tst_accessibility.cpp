@@ -20,8 +20,8 @@
 #include <QAccessible>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QtTest>
 
 using namespace quilvo;
 

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 

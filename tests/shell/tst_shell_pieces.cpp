@@ -9,9 +9,9 @@
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QtTest>
 #include <cmath>
 
 using namespace quilvo;

@@ -1,4 +1,5 @@
 #include "async.h"
+#include "core/json.h"
 #include "fake_service.h"
 #include "shell/app_context.h"
 #include "shell/startup_gate.h"
@@ -8,7 +9,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using namespace std::chrono_literals;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/json.h"
 #include "core/timings.h"
 #include "platform/feedback_signal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -60,8 +61,8 @@ inline bool writeFile(const QString& path, const QByteArray& bytes = "x") {
 // A settings file in a temporary folder that points the program at `baseUrl`.
 inline QString writeSettingsFile(const QTemporaryDir& dir, const QString& baseUrl) {
     const QString path = dir.filePath(QStringLiteral("quilvo_preferences.json"));
-    writeFile(path,
-              QByteArray::fromStdString(Json{{"quilvo.quilvo_base_url", baseUrl.toStdString()}}.dump()));
+    writeFile(path, QJsonDocument(QJsonObject{{QStringLiteral("quilvo.quilvo_base_url"), baseUrl}})
+                        .toJson(QJsonDocument::Compact));
     return path;
 }
 

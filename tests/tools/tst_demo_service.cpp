@@ -10,7 +10,7 @@
 #include "service/outside_fetch.h"
 #include <QProcess>
 
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 using namespace std::chrono_literals;

@@ -8,7 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 

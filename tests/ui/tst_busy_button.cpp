@@ -4,7 +4,7 @@
 #include "ui/busy_button.h"
 #include "ui/spinner.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace quilvo;
 
