@@ -39,10 +39,21 @@ QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
     m_player.setVideoOutput(&m_frames);
     QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
                      [this](QMediaPlayer::MediaStatus status) { onMediaStatus(status); });
-    // Kept once: a video played through gives its poster from it.
+    // Kept once: a video played through gives its poster from it. Converted after the frame's
+    // signal has returned: GStreamer's renderer waits only 300 ms for the window's thread to take a
+    // frame and ends the stream with an error when it waits longer, and the first conversion may
+    // first set up a graphics context.
     QObject::connect(&m_frames, &QVideoSink::videoFrameChanged, &m_player, [this](const QVideoFrame& frame) {
-        if (m_firstPicture.isNull() && frame.isValid())
-            m_firstPicture = frame.toImage();
+        if (!m_firstPicture.isNull() || !frame.isValid() || m_firstPicturePending)
+            return;
+        m_firstPicturePending = true;
+        QMetaObject::invokeMethod(
+            &m_player,
+            [this, frame] {
+                m_firstPicture = frame.toImage();
+                m_firstPicturePending = false;
+            },
+            Qt::QueuedConnection);
     });
     QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
                      [this](QMediaPlayer::Error error, const QString& text) {

@@ -55,6 +55,7 @@ private:
     std::optional<QPromise<void>> m_ready;
     std::function<void()> m_ended;
     QImage m_firstPicture;
+    bool m_firstPicturePending = false; // a conversion is queued
 };
 
 } // namespace quilvo
