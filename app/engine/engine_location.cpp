@@ -1,26 +1,17 @@
 #include "engine/engine_location.h"
 
+#include "engine/system_programs.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace quilvo {
 
-namespace {
-
-QString systemSevenZip() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\Program Files\\7-Zip\\7z.exe");
-#else
-    return QStringLiteral("/usr/bin/7zz");
-#endif
-}
-
-} // namespace
-
 EngineLocation::EngineLocation(QString programFolder, QString downloadFolder, QString installedSevenZip)
     : m_programFolder(std::move(programFolder))
     , m_downloadFolder(downloadFolder.isEmpty() ? QDir::tempPath() : std::move(downloadFolder))
-    , m_installedSevenZip(installedSevenZip.isEmpty() ? systemSevenZip() : std::move(installedSevenZip)) {}
+    , m_installedSevenZip(installedSevenZip.isEmpty() ? installedSevenZipPath()
+                                                      : std::move(installedSevenZip)) {}
 
 QString EngineLocation::engineRoot() const {
     return m_programFolder + QStringLiteral("/comfyui");

@@ -26,7 +26,7 @@ public:
     // is in place (a run that was killed half-way).
     QString installMarkPath() const;
     QString downloadFolder() const { return m_downloadFolder; }
-    // The installed 7-Zip: "C:\Program Files\7-Zip\7z.exe" on Windows, Debian's 7zip elsewhere.
+    // The installed 7-Zip (installedSevenZipPath()) unless a test names another.
     QString installedSevenZip() const { return m_installedSevenZip; }
 
     // Free space on the volume of a path; the system's answer unless a test stands in for it.

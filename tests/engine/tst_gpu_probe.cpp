@@ -2,6 +2,7 @@
 
 #include "async.h"
 #include "engine/gpu_probe.h"
+#include "engine/system_programs.h"
 #include "test_context.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@ using namespace std::chrono_literals;
 using quilvo::test::settle;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(quilvo::HostSystem)
 
 class TestGpuProbe : public QObject {
     Q_OBJECT
@@ -95,6 +97,51 @@ private slots:
         QFETCH(std::optional<qint64>, memory);
         QTEST(gpuMeetsRequirement(memory), "ok");
         QTEST(gpuLine(memory), "line");
+    }
+
+    // Where each system keeps nvidia-smi and 7-Zip, from its environment: Program Files may be on
+    // another drive or in another language, and the 64-bit folder wins over a 32-bit one.
+    void systemProgramsFollowTheEnvironment_data() {
+        QTest::addColumn<HostSystem>("system");
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QStringList>("nvidiaSmi");
+        QTest::addColumn<QString>("sevenZip");
+        QTest::newRow("Windows")
+            << HostSystem::Windows
+            << QStringList{QStringLiteral("SystemRoot=C:\\Windows"),
+                           QStringLiteral("ProgramFiles=C:\\Program Files")}
+            << QStringList{QStringLiteral("nvidia-smi.exe"),
+                           QStringLiteral("C:/Windows/System32/nvidia-smi.exe"),
+                           QStringLiteral("C:/Program Files/NVIDIA Corporation/NVSMI/nvidia-smi.exe")}
+            << QStringLiteral("C:/Program Files/7-Zip/7z.exe");
+        QTest::newRow("Windows, 64-bit folder on D: beside a 32-bit one")
+            << HostSystem::Windows
+            << QStringList{QStringLiteral("SystemRoot=D:\\WINDOWS"),
+                           QStringLiteral("ProgramFiles=D:\\Program Files (x86)"),
+                           QStringLiteral("ProgramW6432=D:\\Programme")}
+            << QStringList{QStringLiteral("nvidia-smi.exe"),
+                           QStringLiteral("D:/WINDOWS/System32/nvidia-smi.exe"),
+                           QStringLiteral("D:/Programme/NVIDIA Corporation/NVSMI/nvidia-smi.exe")}
+            << QStringLiteral("D:/Programme/7-Zip/7z.exe");
+        QTest::newRow("Windows, nothing set")
+            << HostSystem::Windows << QStringList{} << QStringList{QStringLiteral("nvidia-smi.exe")}
+            << QStringLiteral("C:/Program Files/7-Zip/7z.exe");
+        QTest::newRow("Linux") << HostSystem::Unix
+                               << QStringList{QStringLiteral("ProgramFiles=C:\\Program Files")}
+                               << QStringList{QStringLiteral("nvidia-smi")} << QStringLiteral("/usr/bin/7zz");
+    }
+
+    void systemProgramsFollowTheEnvironment() {
+        QFETCH(HostSystem, system);
+        QFETCH(QStringList, variables);
+        QFETCH(QStringList, nvidiaSmi);
+        QFETCH(QString, sevenZip);
+        QProcessEnvironment environment;
+        for (const QString& variable : variables)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                               variable.section(QLatin1Char('='), 1));
+        QCOMPARE(nvidiaSmiCandidates(environment, system), nvidiaSmi);
+        QCOMPARE(installedSevenZipPath(environment, system), sevenZip);
     }
 };
 

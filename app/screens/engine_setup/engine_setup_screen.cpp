@@ -5,6 +5,7 @@
 #include "engine/engine_installer.h"
 #include "engine/engine_location.h"
 #include "engine/gpu_probe.h"
+#include "engine/system_programs.h"
 #include "ui/backdrop.h"
 #include "ui/icons.h"
 #include "ui/page_parts.h"
@@ -171,7 +172,7 @@ QWidget* EngineSetupScreen::informationRow(QLabel*& icon, const QString& text) {
 
 QCoro::Task<> EngineSetupScreen::probeGpu() {
     QPointer<EngineSetupScreen> self = this;
-    const GpuProbe probe(QStringLiteral("nvidia-smi"), m_timings.gpuProbe);
+    const GpuProbe probe(nvidiaSmiProgram(), m_timings.gpuProbe);
     const std::optional<qint64> vram = co_await probe.queryTotalMemoryMb();
     if (!self)
         co_return;
