@@ -49,6 +49,7 @@ private slots:
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("lớn.bin")));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        QUILVO_NEEDS_FULL_DISK();
         quilvo::test::FullDisk full(1000);
         QVERIFY(full.active());
         const bool wrote = file.write(QByteArray(4096, 'x')) == 4096 && file.flush();

@@ -16,7 +16,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/resource.h>
 
 using namespace quilvo;
 using namespace quilvo::test;
@@ -560,6 +559,8 @@ private slots:
     // A process file-size limit (ulimit -f) fails the write with its message; the program is not
     // ended by SIGXFSZ.
     void aFileSizeLimitFailsTheWrite() {
+        QUILVO_NEEDS_FULL_DISK();
+#ifdef Q_OS_UNIX
         m_site.on("GET", "/limited.bin", FakeResponse::file(randomBytes(3'000'000)));
         const QString path = target(QStringLiteral("limited.bin"));
         QProcess child;
@@ -576,6 +577,7 @@ private slots:
         QVERIFY2(output.startsWith(QStringLiteral("failed: Không ghi được Mô hình vào ổ đĩa")),
                  qPrintable(output));
         QVERIFY(!QFile::exists(path));
+#endif
     }
 
     void contentRanges_data() {
@@ -605,6 +607,7 @@ private slots:
         m_site.on("GET", "/huge.bin", FakeResponse::file(body));
         const QString path = target(QStringLiteral("huge"));
         writeFile(path, "the copy from before");
+        QUILVO_NEEDS_FULL_DISK();
         FullDisk full(1'500'000);
         QVERIFY(full.active());
         const auto outcome =
@@ -628,6 +631,7 @@ private slots:
     void aSideFileTheDiskRefusesLeavesNothing() {
         const QString temporary = target(QStringLiteral("side")) + QStringLiteral(".tmp");
         writeFile(temporary, "start");
+        QUILVO_NEEDS_FULL_DISK();
         FullDisk full(8);
         QVERIFY(full.active());
         QVERIFY(!writeResumePoint(temporary, ResumePoint{"\"a-long-validator\"", 1'000'000, std::nullopt}));

@@ -3,6 +3,7 @@
 #include "async.h"
 #include "engine/gpu_probe.h"
 #include "engine/system_programs.h"
+#include "stand_in_program.h"
 #include "test_context.h"
 
 #include <QElapsedTimer>
@@ -20,30 +21,22 @@ class TestGpuProbe : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    // A stand-in program that runs `body` with sh.
-    QString script(const QString& name, const QByteArray& body) {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write("#!/bin/sh\n" + body + "\n");
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return path;
+    // A stand-in program doing `steps` (tests/support/stand_in.cpp).
+    QString script(const QString& name, const QByteArray& steps) {
+        return quilvo::test::standInProgram(m_dir.path(), name, steps);
     }
 
 private slots:
     void answersFromTheProgram_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<std::optional<qint64>>("memory");
-        QTest::newRow("one GPU") << QByteArray("printf '8192\\n'") << std::optional<qint64>(8192);
+        QTest::newRow("one GPU") << QByteArray("out 8192") << std::optional<qint64>(8192);
         QTest::newRow("two GPUs: the first")
-            << QByteArray("printf '  24576 \\n8192\\n'") << std::optional<qint64>(24576);
-        QTest::newRow("not a number")
-            << QByteArray("echo 'NVIDIA-SMI has failed'") << std::optional<qint64>();
-        QTest::newRow("a fraction") << QByteArray("echo 8192.5") << std::optional<qint64>();
-        QTest::newRow("failed exit") << QByteArray("echo 8192; exit 9") << std::optional<qint64>();
-        QTest::newRow("empty") << QByteArray("true") << std::optional<qint64>();
+            << QByteArray("out   24576 \nout 8192") << std::optional<qint64>(24576);
+        QTest::newRow("not a number") << QByteArray("out NVIDIA-SMI has failed") << std::optional<qint64>();
+        QTest::newRow("a fraction") << QByteArray("out 8192.5") << std::optional<qint64>();
+        QTest::newRow("failed exit") << QByteArray("out 8192\nexit 9") << std::optional<qint64>();
+        QTest::newRow("empty") << QByteArray() << std::optional<qint64>();
     }
 
     void answersFromTheProgram() {
@@ -55,8 +48,8 @@ private slots:
 
     void asksWithExactlyTheTwoArguments() {
         const QString seen = m_dir.filePath(QStringLiteral("arguments"));
-        const QString program = script(QStringLiteral("probe-args"),
-                                       "printf '%s\\n' \"$@\" > '" + seen.toUtf8() + "'; echo 4096");
+        const QString program =
+            script(QStringLiteral("probe-args"), "argsto " + seen.toUtf8() + "\nout 4096");
         QCOMPARE(*settle(GpuProbe(program, 5000ms).queryTotalMemoryMb()).value, std::optional<qint64>(4096));
         QFile file(seen);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -68,12 +61,12 @@ private slots:
             *settle(GpuProbe(m_dir.filePath(QStringLiteral("missing")), 5000ms).queryTotalMemoryMb()).value,
             std::nullopt);
         // It leaves a mark when it ends, so the test can wait for the abandoned run to finish.
-        const QString slow = script(QStringLiteral("slow"), "sleep 3; touch \"$0.ended\"; echo 8192");
+        const QString slow = script(QStringLiteral("slow"), "sleep 3000\nmark .ended\nout 8192");
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(*settle(GpuProbe(slow, 200ms).queryTotalMemoryMb()).value, std::nullopt);
         QVERIFY(clock.elapsed() < 2500); // given up at the limit, not at the program's end
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(slow + QStringLiteral(".ended")), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("slow.ended"))), 6000);
         QTest::qWait(200); // the abandoned run collects the program's end and lets go of it
     }
 

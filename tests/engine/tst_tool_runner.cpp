@@ -2,6 +2,7 @@
 
 #include "async.h"
 #include "engine/tool_runner.h"
+#include "stand_in_program.h"
 #include "test_context.h"
 
 #include <QTemporaryDir>
@@ -12,6 +13,11 @@ using quilvo::test::settle;
 
 class TestToolRunner : public QObject {
     Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString program(const QString& name, const QByteArray& steps) {
+        return quilvo::test::standInProgram(m_dir.path(), name, steps);
+    }
 
 private slots:
     void argumentsArriveAsGiven() {
@@ -19,8 +25,7 @@ private slots:
         const QStringList arguments{QStringLiteral("x"), QStringLiteral("/tmp/thư mục có dấu cách/a.7z"),
                                     QStringLiteral("-o/tmp/engine root"),
                                     QStringLiteral("\"quoted\" 'and' $HOME;`x`"), QString()};
-        const auto outcome = settle(
-            ToolRunner::run(QStringLiteral("printf"), QStringList{QStringLiteral("%s\\n")} + arguments));
+        const auto outcome = settle(ToolRunner::run(program(QStringLiteral("echo-args"), "args"), arguments));
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.value->exitCode, 0);
         QCOMPARE(outcome.value->stdoutText, arguments.join(QLatin1Char('\n')) + QLatin1Char('\n'));
@@ -30,9 +35,7 @@ private slots:
     void bothStreamsAreReadCompletely() {
         // Several megabytes on standard error and some on standard output, then a non-zero exit.
         const auto outcome = settle(ToolRunner::run(
-            QStringLiteral("sh"),
-            {QStringLiteral("-c"), QStringLiteral("head -c 3000000 /dev/zero | tr '\\0' e >&2; "
-                                                  "head -c 500000 /dev/zero | tr '\\0' o; exit 3")}));
+            program(QStringLiteral("talker"), "fillerr 3000000 e\nfill 500000 o\nexit 3"), {}));
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.value->exitCode, 3); // a result, not a failure
         QCOMPARE(outcome.value->stderrText.size(), 3000000);
@@ -59,7 +62,7 @@ private slots:
 
     void anOutputInUtf8StaysReadable() {
         const auto outcome =
-            settle(ToolRunner::run(QStringLiteral("printf"), {QStringLiteral("Giải nén xong — ổn")}));
+            settle(ToolRunner::run(program(QStringLiteral("unpacker"), "raw Giải nén xong — ổn"), {}));
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.value->stdoutText, QStringLiteral("Giải nén xong — ổn"));
     }

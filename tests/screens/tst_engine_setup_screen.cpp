@@ -8,6 +8,7 @@
 #include "screens/engine_setup/engine_setup_screen.h"
 #include "screens/engine_setup/engine_setup_state.h"
 #include "screens/engine_setup/transfer_rate.h"
+#include "stand_in_program.h"
 #include "test_context.h"
 
 #include <QLabel>
@@ -33,10 +34,8 @@ class TestEngineSetupScreen : public QObject {
     QTemporaryDir m_bin; // holds the stand-in nvidia-smi, first on the search path
     int m_finished = 0;
 
-    void standInGpu(const QByteArray& body) {
-        QVERIFY(writeFile(m_bin.filePath(QStringLiteral("nvidia-smi")), "#!/bin/sh\n" + body + "\n"));
-        QFile::setPermissions(m_bin.filePath(QStringLiteral("nvidia-smi")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    void standInGpu(const QByteArray& steps) {
+        QVERIFY(!quilvo::test::standInProgram(m_bin.path(), QStringLiteral("nvidia-smi"), steps).isEmpty());
     }
 
     struct Engine {
@@ -83,7 +82,10 @@ class TestEngineSetupScreen : public QObject {
     }
 
 private slots:
-    void initTestCase() { qputenv("PATH", m_bin.path().toLocal8Bit() + ':' + qgetenv("PATH")); }
+    void initTestCase() {
+        qputenv("PATH", QDir::toNativeSeparators(m_bin.path()).toLocal8Bit() +
+                            QDir::listSeparator().toLatin1() + qgetenv("PATH"));
+    }
 
     void init() { m_finished = 0; }
 
@@ -164,15 +166,15 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("ok");
         const QString notFound = QStringLiteral("Không tìm thấy GPU NVIDIA — engine local cần GPU ≥ 8 GB");
-        QTest::newRow("8000") << QByteArray("echo 8000") << "GPU của bạn: 7.8 GB VRAM — đạt yêu cầu" << true;
-        QTest::newRow("7999") << QByteArray("echo 7999") << "GPU của bạn: 7.8 GB VRAM — cần ≥ 8 GB" << false;
-        QTest::newRow("two GPUs") << QByteArray("printf '24576\\n8192\\n'")
+        QTest::newRow("8000") << QByteArray("out 8000") << "GPU của bạn: 7.8 GB VRAM — đạt yêu cầu" << true;
+        QTest::newRow("7999") << QByteArray("out 7999") << "GPU của bạn: 7.8 GB VRAM — cần ≥ 8 GB" << false;
+        QTest::newRow("two GPUs") << QByteArray("out 24576\nout 8192")
                                   << "GPU của bạn: 24.0 GB VRAM — đạt yêu cầu" << true;
-        QTest::newRow("text") << QByteArray("echo 'No devices were found'") << notFound << false;
-        QTest::newRow("exit 9") << QByteArray("echo 8192; exit 9") << notFound << false;
+        QTest::newRow("text") << QByteArray("out No devices were found") << notFound << false;
+        QTest::newRow("exit 9") << QByteArray("out 8192\nexit 9") << notFound << false;
         // It leaves a mark when it ends, so the test can wait for the abandoned run to finish.
         QTest::newRow("past the limit")
-            << QByteArray("sleep 3; touch \"$0.ended\"; echo 8192") << notFound << false;
+            << QByteArray("sleep 3000\nmark .ended\nout 8192") << notFound << false;
     }
 
     void showsTheGpuVerdict() {
@@ -212,7 +214,7 @@ private slots:
     }
 
     void installsWithLiveProgress() {
-        standInGpu("echo 8192");
+        standInGpu("out 8192");
         auto engine = nearlyInstalledEngine();
         const EngineDownload lora = engineModelDownloads(*engine->location, engine->sites).last();
         FakeResponse late = FakeResponse::file(QByteArray(200'000, 'l'));
@@ -253,7 +255,7 @@ private slots:
     }
 
     void aFailureIsShownAndTheButtonOfferedAgain() {
-        standInGpu("echo 12288");
+        standInGpu("out 12288");
         auto engine = nearlyInstalledEngine();
         QFile::remove(engine->location->installedSevenZip()); // 7-Zip has to be downloaded first
         FakeResponse slow = FakeResponse::text(404, "gone");
@@ -284,7 +286,7 @@ private slots:
     }
 
     void aScreenClosedDuringAnInstallIsLeftAlone() {
-        standInGpu("echo 8192");
+        standInGpu("out 8192");
         auto engine = nearlyInstalledEngine();
         const EngineDownload lora = engineModelDownloads(*engine->location, engine->sites).last();
         FakeResponse late = FakeResponse::file("lora");

@@ -381,6 +381,7 @@ private slots:
     // A disk that takes no more (a file-size limit on this process stands in for a full one): the
     // error shows, and a file already at the chosen place keeps its content.
     void saveOnAFullDiskKeepsTheEarlierFile() {
+        QUILVO_NEEDS_FULL_DISK();
         m_fx->service.on("GET", "/api/jobs", FakeResponse::json(200, q("[{'id':7,'status':'done'}]")));
         m_fx->service.on("GET", "/v/7", FakeResponse::text(200, QByteArray(3'000'000, 'v'), "video/mp4"));
         m_fx->monitor.markOnline();
