@@ -148,9 +148,11 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
                                      {}, archive.pinnedSha256);
         report(QStringLiteral("Giải nén"), std::nullopt, QStringLiteral("Đang giải nén ComfyUI (~2 GB)…"));
         // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
+        // -sccUTF-8: its messages in UTF-8 whatever the console's code page (a Vietnamese path in
+        // an error stays readable).
         const QStringList arguments{QStringLiteral("x"), QDir::toNativeSeparators(archive.target),
                                     QStringLiteral("-o") + QDir::toNativeSeparators(engineRoot),
-                                    QStringLiteral("-y")};
+                                    QStringLiteral("-y"), QStringLiteral("-sccUTF-8")};
         const ToolResult extraction = co_await ToolRunner::run(sevenZip, arguments);
         if (extraction.exitCode != 0)
             throw InstallError(QStringLiteral("Giải nén ComfyUI lỗi: ") + extraction.stderrText);

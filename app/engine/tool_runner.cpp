@@ -12,6 +12,21 @@
 
 namespace quilvo {
 
+namespace {
+
+// UTF-8 where the output is valid UTF-8 (7-Zip asked for it, programs of a UTF-8 system), else the
+// system's code page (a Windows program writing in its ANSI code page).
+QString decodeOutput(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder system(QStringDecoder::System);
+    return system(bytes);
+}
+
+} // namespace
+
 QCoro::Task<ToolResult> ToolRunner::run(QString program, QStringList arguments) {
     // Owned here, never by a widget: the wait below must always resume.
     auto process = std::make_unique<QProcess>();
@@ -56,10 +71,8 @@ QCoro::Task<ToolResult> ToolRunner::run(QString program, QStringList arguments) 
 
     ToolResult result;
     result.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    QStringDecoder decodeOut(QStringDecoder::System);
-    QStringDecoder decodeErr(QStringDecoder::System);
-    result.stdoutText = decodeOut(out);
-    result.stderrText = decodeErr(err);
+    result.stdoutText = decodeOutput(out);
+    result.stderrText = decodeOutput(err);
     co_return result;
 }
 

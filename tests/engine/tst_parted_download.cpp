@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <csignal>
 #include <mutex>
 
 using namespace quilvo;
@@ -405,7 +404,7 @@ private slots:
         QProcess child;
         child.start(QStringLiteral(QUILVO_DOWNLOAD_CHILD), arguments);
         QTRY_VERIFY_WITH_TIMEOUT(kept() && kept()->covered() >= 2 * piece, 20'000);
-        ::kill(pid_t(child.processId()), SIGKILL);
+        child.kill(); // SIGKILL, or TerminateProcess on Windows: no chance to finish anything
         QVERIFY(child.waitForFinished(10'000));
         // What the child had sent is read to its end before the records start again.
         QTRY_COMPARE_WITH_TIMEOUT(m_site.openConnections(), 0, 10'000);

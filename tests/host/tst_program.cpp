@@ -20,6 +20,8 @@ class TestProgram : public QObject {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         env.insert(QStringLiteral("HOME"), home.path());
+        // A Windows program with no console writes its diagnostics to the debugger unless told.
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         return env;
     }
 
