@@ -1,7 +1,14 @@
 #include "engine/sha256.h"
 
+#include <QtGlobal>
+
 #if QUILVO_HAVE_OPENSSL
 #include <openssl/evp.h>
+#elif defined(Q_OS_WIN)
+// clang-format off
+#include <windows.h>
+#include <bcrypt.h>
+// clang-format on
 #else
 #include <QCryptographicHash>
 #endif
@@ -31,6 +38,43 @@ QByteArray Sha256::hex() {
         return {}; // no digest is never mistaken for a match
     m_state->ok = false;
     return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
+
+#elif defined(Q_OS_WIN)
+
+// Windows' own implementation (CNG), which uses the processor's SHA instructions where it has them.
+struct Sha256::State {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool ok = BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+              BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
+    ~State() {
+        if (hash)
+            BCryptDestroyHash(hash);
+        if (algorithm)
+            BCryptCloseAlgorithmProvider(algorithm, 0);
+    }
+};
+
+Sha256::Sha256()
+    : m_state(std::make_unique<State>()) {}
+
+void Sha256::add(QByteArrayView bytes) {
+    // BCryptHashData takes at most 4 GiB at once.
+    while (m_state->ok && !bytes.isEmpty()) {
+        const auto step = qMin<qsizetype>(bytes.size(), qsizetype(1) << 30);
+        m_state->ok = BCRYPT_SUCCESS(BCryptHashData(
+            m_state->hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), ULONG(step), 0));
+        bytes = bytes.sliced(step);
+    }
+}
+
+QByteArray Sha256::hex() {
+    unsigned char digest[32];
+    if (!m_state->ok || !BCRYPT_SUCCESS(BCryptFinishHash(m_state->hash, digest, sizeof digest, 0)))
+        return {}; // no digest is never mistaken for a match
+    m_state->ok = false;
+    return QByteArray(reinterpret_cast<const char*>(digest), int(sizeof digest)).toHex();
 }
 
 #else

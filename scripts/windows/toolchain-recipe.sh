@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Builds the Windows libraries the program links into one prefix, from Debian's own source
+# packages of the versions the build machine uses: zlib, Qt (base, svg, multimedia), QCoro and
+# nlohmann-json. Called by scripts/windows-toolchain, which decides whether a build is needed;
+# this file's content is part of the prefix's stamp, so any change here builds a new prefix.
+#
+#   toolchain-recipe.sh <prefix> <work folder> <versions file>
+#
+# The versions file holds "<source package> <version>" lines.
+set -euo pipefail
+shopt -s inherit_errexit
+
+prefix=$1
+work=$2
+versions=$3
+here=$(cd "$(dirname "$0")" && pwd)
+toolchain_file=$here/../../cmake/windows/mingw-w64-x86_64.cmake
+triple=x86_64-w64-mingw32
+jobs=$(nproc)
+
+started=$(date +%s)
+# Progress goes to stderr: fetch_source's standard output is the folder it unpacked.
+step() { printf 'windows-toolchain: [%4ds] %s\n' "$(($(date +%s) - started))" "$*" >&2; }
+version_of() { awk -v p="$1" '$1 == p { print $2 }' "$versions"; }
+
+mkdir -p "$work/src" "$prefix"
+cd "$work"
+
+# --- Sources: apt-get source through a deb-src list of our own, so the machine's apt setup is
+# left alone. Every suite the host may have taken a version from is listed.
+apt_root=$work/apt
+mkdir -p "$apt_root/sources.list.d" "$apt_root/lists/partial" "$apt_root/cache/archives/partial"
+cat >"$apt_root/sources.list.d/debian-src.sources" <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+apt_options=(
+  -o "Dir::Etc::SourceList=/dev/null"
+  -o "Dir::Etc::SourceParts=$apt_root/sources.list.d"
+  -o "Dir::State::Lists=$apt_root/lists"
+  -o "Dir::Cache=$apt_root/cache"
+  -o "Debug::NoLocking=1"
+  -o "APT::Sandbox::User=root"
+)
+
+# A source package by apt-get source. Where the mirror does not serve a file the package's .dsc
+# names, the file is taken from QUILVO_WINDOWS_SOURCES (a folder of Debian source files) when it is
+# there; dpkg-source checks every file against the SHA-256 the .dsc gives, wherever it came from.
+fetch_source() { # <source package> → prints the unpacked folder
+  local package=$1 version
+  version=$(version_of "$package")
+  local folder=$work/src/$package
+  if [ ! -f "$folder/.unpacked" ]; then
+    step "source $package $version"
+    rm -rf "$folder" "$work/dl/$package"
+    mkdir -p "$work/dl/$package"
+    if ! (cd "$work/dl/$package" && apt-get "${apt_options[@]}" source --download-only -q "$package=$version" \
+      >"$work/dl/$package.log" 2>&1); then
+      local dsc name
+      dsc=$(ls "$work/dl/$package"/*.dsc 2>/dev/null | head -n 1)
+      [ -n "$dsc" ] || { cat "$work/dl/$package.log" >&2; exit 1; }
+      for name in $(awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $3 }' "$dsc"); do
+        [ -f "$work/dl/$package/$name" ] && continue
+        if [ -n "${QUILVO_WINDOWS_SOURCES:-}" ] && [ -f "$QUILVO_WINDOWS_SOURCES/$name" ]; then
+          cp "$QUILVO_WINDOWS_SOURCES/$name" "$work/dl/$package/"
+        else
+          echo "windows-toolchain: the Debian mirror does not serve $name (source of $package $version);" >&2
+          echo "windows-toolchain: put it in a folder named by QUILVO_WINDOWS_SOURCES and run again" >&2
+          exit 1
+        fi
+      done
+    fi
+    dpkg-source -x "$work/dl/$package"/*.dsc "$folder" >/dev/null 2>"$work/dl/$package.unpack.log" ||
+      { cat "$work/dl/$package.unpack.log" >&2; exit 1; }
+    touch "$folder/.unpacked"
+  fi
+  echo "$folder"
+}
+
+step "apt-get update (deb-src, private lists)"
+apt-get "${apt_options[@]}" update -q >/dev/null
+
+common_cmake=(
+  -G Ninja
+  -DCMAKE_BUILD_TYPE=Release
+  "-DCMAKE_TOOLCHAIN_FILE=$toolchain_file"
+  "-DQUILVO_WINDOWS_PREFIX=$prefix"
+  "-DCMAKE_INSTALL_PREFIX=$prefix"
+  "-DCMAKE_PREFIX_PATH=$prefix"
+)
+qt_cmake=(
+  "${common_cmake[@]}"
+  -DQT_HOST_PATH=/usr
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_BUILD_EXAMPLES=OFF
+  -DQT_BUILD_TESTS=OFF
+)
+
+# A part built and installed before an interruption is not built again.
+built() { [ -f "$work/built-$1" ]; }
+
+build_install() { # <name> <build folder>
+  step "build $1"
+  cmake --build "$2" -j "$jobs" >"$2/build.log" 2>&1 || { tail -n 40 "$2/build.log"; exit 1; }
+  step "install $1"
+  cmake --install "$2" >/dev/null
+  touch "$work/built-$1"
+}
+
+configure() { # <name> <source> <build> <cmake arguments…>
+  local name=$1 source=$2 build=$3
+  shift 3
+  step "configure $name"
+  rm -rf "$build"
+  cmake -S "$source" -B "$build" "$@" >"$work/configure-$name.log" 2>&1 ||
+    { tail -n 60 "$work/configure-$name.log"; exit 1; }
+}
+
+# --- zlib: a static library (the program's own inflate; Qt keeps its bundled copy).
+if ! built zlib; then
+  zlib=$(fetch_source zlib)
+  step "build zlib"
+  # Debian's source leaves out zlib's Windows makefile: its dozen C files are compiled directly.
+  mkdir -p "$work/build/zlib"
+  (
+    cd "$work/build/zlib"
+    for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+      inftrees trees uncompr zutil; do
+      $triple-gcc-posix -O2 -c "$zlib/$c.c" -o "$c.o"
+    done
+    rm -f libz.a
+    $triple-ar rcs libz.a ./*.o
+  ) >"$work/zlib.log" 2>&1 || { cat "$work/zlib.log"; exit 1; }
+  install -D -m 644 "$work/build/zlib/libz.a" "$prefix/lib/libz.a"
+  install -D -m 644 "$zlib/zlib.h" "$prefix/include/zlib.h"
+  install -D -m 644 "$zlib/zconf.h" "$prefix/include/zconf.h"
+  touch "$work/built-zlib"
+fi
+
+# --- nlohmann-json: headers and CMake package only.
+if ! built nlohmann-json; then
+  json=$(fetch_source nlohmann-json3)
+  configure nlohmann-json "$json" "$work/build/json" "${common_cmake[@]}" -DJSON_BuildTests=OFF -DJSON_Install=ON
+  build_install nlohmann-json "$work/build/json"
+fi
+
+# --- Qt base: what the program uses and no more. Schannel for TLS, DirectWrite for fonts, the
+# bundled third-party libraries, no OpenGL (the program paints with the raster engine).
+if ! built qtbase; then
+  qtbase=$(fetch_source qt6-base)
+  configure qtbase "$qtbase" "$work/build/qtbase" "${qt_cmake[@]}" \
+    -DBUILD_SHARED_LIBS=ON \
+    -DFEATURE_opengl=OFF -DINPUT_opengl=no \
+    -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_pkg_config=OFF \
+    -DFEATURE_openssl=OFF -DINPUT_openssl=no -DFEATURE_schannel=ON \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
+    -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF \
+    -DFEATURE_directwrite3=ON \
+    -DFEATURE_androiddeployqt=OFF -DFEATURE_windeployqt=OFF
+  build_install qtbase "$work/build/qtbase"
+fi
+
+# --- Qt Shader Tools: Qt Multimedia's build needs the module (its shaders are baked by the build
+# machine's qsb).
+if ! built qtshadertools; then
+  qtshadertools=$(fetch_source qt6-shadertools)
+  configure qtshadertools "$qtshadertools" "$work/build/qtshadertools" "${qt_cmake[@]}"
+  build_install qtshadertools "$work/build/qtshadertools"
+fi
+
+# --- Qt Multimedia with its Windows Media Foundation backend only.
+if ! built qtmultimedia; then
+  qtmultimedia=$(fetch_source qt6-multimedia)
+  # Qt looks for Media Foundation's libraries by their Windows SDK names (Mf, Mfplat, …); MinGW
+  # spells them in lower case, which a Linux file system tells apart.
+  mingw_lib=/usr/$triple/lib
+  configure qtmultimedia "$qtmultimedia" "$work/build/qtmultimedia" "${qt_cmake[@]}" \
+    -DFEATURE_ffmpeg=OFF -DFEATURE_gstreamer=OFF -DFEATURE_spatialaudio=OFF \
+    -DFEATURE_spatialaudio_quick3d=OFF -DFEATURE_wmf=ON \
+    -DWMF_MF_LIBRARY=$mingw_lib/libmf.a -DWMF_MFUUID_LIBRARY=$mingw_lib/libmfuuid.a \
+    -DWMF_MFPLAT_LIBRARY=$mingw_lib/libmfplat.a -DWMF_MFCORE_LIBRARY=$mingw_lib/libmfcore.a \
+    -DWMF_PROPSYS_LIBRARY=$mingw_lib/libpropsys.a
+  build_install qtmultimedia "$work/build/qtmultimedia"
+fi
+
+# --- Qt Svg (icons and the logo).
+if ! built qtsvg; then
+  qtsvg=$(fetch_source qt6-svg)
+  configure qtsvg "$qtsvg" "$work/build/qtsvg" "${qt_cmake[@]}"
+  build_install qtsvg "$work/build/qtsvg"
+fi
+
+# --- QCoro: the Core and Network parts.
+if ! built qcoro; then
+  qcoro=$(fetch_source qcoro)
+  configure qcoro "$qcoro" "$work/build/qcoro" "${common_cmake[@]}" \
+    -DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF \
+    -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF \
+    -DQCORO_WITH_QTWEBSOCKETS=OFF
+  build_install qcoro "$work/build/qcoro"
+fi
+
+step "done"
