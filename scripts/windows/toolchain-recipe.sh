@@ -183,12 +183,24 @@ fi
 # --- Qt Multimedia with its Windows Media Foundation backend only.
 if ! built qtmultimedia; then
   qtmultimedia=$(fetch_source qt6-multimedia)
-  # Qt looks for Media Foundation's libraries by their Windows SDK names (Mf, Mfplat, …); MinGW
-  # spells them in lower case, which a Linux file system tells apart.
+  # Qt names Media Foundation's libraries and headers as the Windows SDK spells them (Mf, Mfplat,
+  # Mferror.h, …); MinGW spells them in lower case, which a Linux file system tells apart. The
+  # libraries are named to CMake; the headers get aliases in a folder of their own.
   mingw_lib=/usr/$triple/lib
+  aliases=$work/header-aliases
+  mkdir -p "$aliases"
+  # (One Qt source also spells a Qt header so: "QUrl.h".)
+  header_folders=("/usr/$triple/include" "$prefix"/include/Qt*)
+  grep -rhoE '#include[[:space:]]*[<"][A-Za-z0-9_]+\.h[>"]' "$qtmultimedia/src" | sed -E 's/.*[<"](.*)[>"]/\1/' |
+    sort -u | while read -r header; do
+      spelled=$(find "${header_folders[@]}" -maxdepth 1 -iname "$header" -print -quit)
+      if [ -n "$spelled" ] && [ "$(basename "$spelled")" != "$header" ]; then
+        ln -sf "$spelled" "$aliases/$header"
+      fi
+    done
   configure qtmultimedia "$qtmultimedia" "$work/build/qtmultimedia" "${qt_cmake[@]}" \
     -DFEATURE_ffmpeg=OFF -DFEATURE_gstreamer=OFF -DFEATURE_spatialaudio=OFF \
-    -DFEATURE_spatialaudio_quick3d=OFF -DFEATURE_wmf=ON \
+    -DFEATURE_spatialaudio_quick3d=OFF -DFEATURE_wmf=ON "-DCMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES=$aliases" \
     -DWMF_MF_LIBRARY=$mingw_lib/libmf.a -DWMF_MFUUID_LIBRARY=$mingw_lib/libmfuuid.a \
     -DWMF_MFPLAT_LIBRARY=$mingw_lib/libmfplat.a -DWMF_MFCORE_LIBRARY=$mingw_lib/libmfcore.a \
     -DWMF_PROPSYS_LIBRARY=$mingw_lib/libpropsys.a
