@@ -54,9 +54,9 @@ QString nvidiaSmiProgram() {
         nvidiaSmiCandidates(QProcessEnvironment::systemEnvironment(), hostSystem());
     for (const QString& candidate : candidates) {
         // A bare name is looked up on the search path; a full path must be there.
-        const QString found = QFileInfo(candidate).isAbsolute()
-                                  ? (QFileInfo(candidate).isFile() ? candidate : QString())
-                                  : QStandardPaths::findExecutable(candidate);
+        QString found = QFileInfo(candidate).isAbsolute()
+                            ? (QFileInfo(candidate).isFile() ? candidate : QString())
+                            : QStandardPaths::findExecutable(candidate);
         if (!found.isEmpty())
             return found;
     }
