@@ -125,6 +125,16 @@ configure() { # <name> <source> <build> <cmake arguments…>
     { tail -n 60 "$work/configure-$name.log"; exit 1; }
 }
 
+# One library: fetched, configured, built and installed, unless an earlier run did.
+part() { # <name> <source package> <cmake arguments…>
+  local name=$1 package=$2 source
+  shift 2
+  built "$name" && return 0
+  source=$(fetch_source "$package")
+  configure "$name" "$source" "$work/build/$name" "$@"
+  build_install "$name" "$work/build/$name"
+}
+
 # --- zlib: a static library (the program's own inflate; Qt keeps its bundled copy).
 if ! built zlib; then
   zlib=$(fetch_source zlib)
@@ -147,17 +157,11 @@ if ! built zlib; then
 fi
 
 # --- nlohmann-json: headers and CMake package only.
-if ! built nlohmann-json; then
-  json=$(fetch_source nlohmann-json3)
-  configure nlohmann-json "$json" "$work/build/json" "${common_cmake[@]}" -DJSON_BuildTests=OFF -DJSON_Install=ON
-  build_install nlohmann-json "$work/build/json"
-fi
+part nlohmann-json nlohmann-json3 "${common_cmake[@]}" -DJSON_BuildTests=OFF -DJSON_Install=ON
 
 # --- Qt base: what the program uses and no more. Schannel for TLS, DirectWrite for fonts, the
 # bundled third-party libraries, no OpenGL (the program paints with the raster engine).
-if ! built qtbase; then
-  qtbase=$(fetch_source qt6-base)
-  configure qtbase "$qtbase" "$work/build/qtbase" "${qt_cmake[@]}" \
+part qtbase qt6-base "${qt_cmake[@]}" \
     -DBUILD_SHARED_LIBS=ON \
     -DFEATURE_opengl=OFF -DINPUT_opengl=no \
     -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_pkg_config=OFF \
@@ -169,16 +173,10 @@ if ! built qtbase; then
     -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_directwrite3=ON \
     -DFEATURE_androiddeployqt=OFF -DFEATURE_windeployqt=OFF
-  build_install qtbase "$work/build/qtbase"
-fi
 
 # --- Qt Shader Tools: Qt Multimedia's build needs the module (its shaders are baked by the build
 # machine's qsb).
-if ! built qtshadertools; then
-  qtshadertools=$(fetch_source qt6-shadertools)
-  configure qtshadertools "$qtshadertools" "$work/build/qtshadertools" "${qt_cmake[@]}"
-  build_install qtshadertools "$work/build/qtshadertools"
-fi
+part qtshadertools qt6-shadertools "${qt_cmake[@]}"
 
 # --- Qt Multimedia with its Windows Media Foundation backend only.
 if ! built qtmultimedia; then
@@ -208,20 +206,12 @@ if ! built qtmultimedia; then
 fi
 
 # --- Qt Svg (icons and the logo).
-if ! built qtsvg; then
-  qtsvg=$(fetch_source qt6-svg)
-  configure qtsvg "$qtsvg" "$work/build/qtsvg" "${qt_cmake[@]}"
-  build_install qtsvg "$work/build/qtsvg"
-fi
+part qtsvg qt6-svg "${qt_cmake[@]}"
 
 # --- QCoro: the Core and Network parts.
-if ! built qcoro; then
-  qcoro=$(fetch_source qcoro)
-  configure qcoro "$qcoro" "$work/build/qcoro" "${common_cmake[@]}" \
-    -DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF \
-    -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF \
-    -DQCORO_WITH_QTWEBSOCKETS=OFF
-  build_install qcoro "$work/build/qcoro"
-fi
+part qcoro qcoro "${common_cmake[@]}" \
+  -DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF \
+  -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF \
+  -DQCORO_WITH_QTWEBSOCKETS=OFF
 
 step "done"
