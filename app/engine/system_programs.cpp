@@ -13,6 +13,12 @@ QString folderFrom(const QProcessEnvironment& environment, const QString& name) 
     return environment.value(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+// The 64-bit Program Files folder (a 32-bit process is told the x86 one in ProgramFiles).
+QString programFiles(const QProcessEnvironment& environment) {
+    const QString native = folderFrom(environment, QStringLiteral("ProgramW6432"));
+    return native.isEmpty() ? folderFrom(environment, QStringLiteral("ProgramFiles")) : native;
+}
+
 } // namespace
 
 QStringList nvidiaSmiCandidates(const QProcessEnvironment& environment, HostSystem system) {
@@ -22,9 +28,7 @@ QStringList nvidiaSmiCandidates(const QProcessEnvironment& environment, HostSyst
     const QString windows = folderFrom(environment, QStringLiteral("SystemRoot"));
     if (!windows.isEmpty())
         candidates << windows + QStringLiteral("/System32/nvidia-smi.exe");
-    const QString programs = folderFrom(environment, QStringLiteral("ProgramW6432")).isEmpty()
-                                 ? folderFrom(environment, QStringLiteral("ProgramFiles"))
-                                 : folderFrom(environment, QStringLiteral("ProgramW6432"));
+    const QString programs = programFiles(environment);
     if (!programs.isEmpty())
         candidates << programs + QStringLiteral("/NVIDIA Corporation/NVSMI/nvidia-smi.exe");
     return candidates;
@@ -33,12 +37,9 @@ QStringList nvidiaSmiCandidates(const QProcessEnvironment& environment, HostSyst
 QString installedSevenZipPath(const QProcessEnvironment& environment, HostSystem system) {
     if (system != HostSystem::Windows)
         return QStringLiteral("/usr/bin/7zz");
-    QString programs = folderFrom(environment, QStringLiteral("ProgramW6432"));
-    if (programs.isEmpty())
-        programs = folderFrom(environment, QStringLiteral("ProgramFiles"));
-    if (programs.isEmpty())
-        programs = QStringLiteral("C:/Program Files");
-    return programs + QStringLiteral("/7-Zip/7z.exe");
+    const QString programs = programFiles(environment);
+    return (programs.isEmpty() ? QStringLiteral("C:/Program Files") : programs) +
+           QStringLiteral("/7-Zip/7z.exe");
 }
 
 HostSystem hostSystem() {
