@@ -12,10 +12,11 @@
 
 namespace quilvo {
 
-// What the whole program shares, created once by the entry point (tests build their own):
-// the settings, the one connectivity monitor, the platform services, the time limits, the
-// build settings, the engine location and the posters' disk cache. Screens receive it from their parent;
-// nothing else is global.
+// What the whole program shares, created once by the entry point (tests build their own): the
+// settings, the one connectivity monitor, the platform services, the time limits, the build
+// settings, the engine location and the posters' disk cache. The shell hands the screens what they
+// need of it; the service as the signed-in user sees it travels apart, as the gate's Session.
+// Nothing else is global.
 class AppContext {
 public:
     // `posterFolder`: where videos' posters are kept between runs; empty: nowhere.

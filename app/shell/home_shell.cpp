@@ -8,7 +8,8 @@
 
 #include "platform/desktop_notifier.h"
 #include "screens/preview/video_preview_page.h"
-#include "service/job_watcher.h"
+#include "service/job_feed.h"
+#include "service/session.h"
 #include "shell/app_context.h"
 #include "shell/connectivity_chip.h"
 #include "shell/navigation_rail.h"
@@ -38,14 +39,12 @@ const std::array<HomeShell::Tab, 4>& HomeShell::tabs() {
     return all;
 }
 
-HomeShell::HomeShell(AppContext& context, QString baseUrl, std::optional<QString> cookie, QWidget* parent)
+HomeShell::HomeShell(AppContext& context, Session& session, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_baseUrl(std::move(baseUrl))
-    , m_cookie(std::move(cookie)) {
+    , m_session(session) {
     setObjectName(QStringLiteral("homeShell"));
-    m_watcher = new JobWatcher(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
-    connect(m_watcher, &JobWatcher::jobFinished, this, &HomeShell::tellFinished);
+    connect(&m_session.jobs(), &JobFeed::jobFinished, this, &HomeShell::tellFinished);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -107,8 +106,6 @@ void HomeShell::showPage() {
     m_page = createPage(tab.id);
     m_page->setObjectName(QLatin1String(tab.key) + QString::number(m_reloadCount));
     m_pageArea->addWidget(m_page);
-    // The videos list refreshes itself while it is shown.
-    m_watcher->setListShown(tab.id == TabId::videos);
     emit pageCreated(m_page->objectName());
 }
 
@@ -116,7 +113,7 @@ void HomeShell::openApiKeys() {
     if (m_pushed)
         return;
     // A full page over the shell; going back leaves the account tab as it was.
-    auto* keys = new ApiKeysPage(m_baseUrl, m_cookie, m_context.timings, this);
+    auto* keys = new ApiKeysPage(m_session, this);
     keys->setGeometry(rect());
     keys->show();
     keys->raise();
@@ -138,24 +135,20 @@ void HomeShell::resizeEvent(QResizeEvent* event) {
 QWidget* HomeShell::createPage(TabId tab) {
     switch (tab) {
     case TabId::models: {
-        auto* models = new ModelsTab(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
+        auto* models = new ModelsTab(m_session, this);
         models->setVideoFrames(m_context.platform.videoFrames);
-        connect(models, &ModelsTab::jobCreated, m_watcher, &JobWatcher::watchCreated);
         return models;
     }
     case TabId::videos: {
-        auto* videos = new VideosTab(m_context.monitor, m_context.timings, m_context.platform, m_baseUrl,
-                                     m_cookie, this);
+        auto* videos = new VideosTab(m_session, m_context.platform, this);
         videos->setPosterCache(m_context.posters);
-        connect(videos, &VideosTab::jobsSeen, m_watcher, &JobWatcher::observe);
         return videos;
     }
     case TabId::pricing:
-        return new PricingTab(m_context.monitor, m_context.timings, m_context.platform.urlLauncher, m_baseUrl,
-                              m_cookie, this);
+        return new PricingTab(m_session, m_context.platform.urlLauncher, this);
     case TabId::account: {
-        auto* account = new AccountTab(m_context.timings, m_context.platform.urlLauncher, m_baseUrl, m_cookie,
-                                       m_context.build.webSiteUrl, this);
+        auto* account =
+            new AccountTab(m_session, m_context.platform.urlLauncher, m_context.build.webSiteUrl, this);
         connect(account, &AccountTab::openApiKeys, this, &HomeShell::openApiKeys);
         connect(account, &AccountTab::signOutRequested, this, &HomeShell::signOutRequested);
         connect(account, &AccountTab::signInRequested, this, &HomeShell::signInRequested);

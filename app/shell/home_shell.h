@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QLabel;
@@ -16,8 +15,8 @@ class QVBoxLayout;
 namespace quilvo {
 
 class AppContext;
-class JobWatcher;
 class NavigationRail;
+class Session;
 
 // The main window content once signed in or continuing signed out: a navigation rail with the
 // four tabs and a refresh button, a header with the tab title and the connectivity dot, and the
@@ -34,7 +33,7 @@ public:
     };
     static const std::array<Tab, 4>& tabs();
 
-    HomeShell(AppContext& context, QString baseUrl, std::optional<QString> cookie, QWidget* parent = nullptr);
+    HomeShell(AppContext& context, Session& session, QWidget* parent = nullptr);
 
     int selectedTab() const { return m_selectedTab; }
     int reloadCount() const { return m_reloadCount; }
@@ -45,7 +44,7 @@ public:
     // The developer keys page, pushed over the whole shell until its back control is used.
     void openApiKeys();
     QWidget* pushedPage() const { return m_pushed; }
-    JobWatcher* jobWatcher() const { return m_watcher; }
+    Session& session() const { return m_session; }
     // Brings the window up on "Video của tôi", with a finished job's video playing.
     void showJob(const JobRecord& job);
 
@@ -68,8 +67,7 @@ private:
     void tellFinishedTogether();
 
     AppContext& m_context;
-    QString m_baseUrl;
-    std::optional<QString> m_cookie;
+    Session& m_session;
     int m_selectedTab = 0;
     int m_reloadCount = 0;
     NavigationRail* m_rail = nullptr;
@@ -77,7 +75,6 @@ private:
     QVBoxLayout* m_pageArea = nullptr;
     QWidget* m_page = nullptr;
     QPointer<CoveringPage> m_pushed;
-    JobWatcher* m_watcher = nullptr;
     std::vector<JobRecord> m_finishedToTell; // ended in the list just read, told once it is taken in
 };
 

@@ -5,6 +5,7 @@
 #include "screens/engine_setup/engine_setup_screen.h"
 #include "screens/signin/sign_in_screen.h"
 #include "service/api_client.h"
+#include "service/session.h"
 #include "shell/app_context.h"
 #include "shell/home_shell.h"
 #include "shell/offline_screen.h"
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace quilvo {
 
@@ -74,6 +76,9 @@ void StartupGate::setStage(AppStage stage) {
     qCDebug(lcShell) << "stage" << stageName(stage);
     if (m_screen)
         m_screen->deleteLater();
+    // Posted after the screen's deletion: nothing of a screen ever outlives its session.
+    for (Session* retired : std::exchange(m_retired, {}))
+        retired->deleteLater();
     QWidget* screen = nullptr;
     switch (stage) {
     case AppStage::checking:
@@ -94,7 +99,9 @@ void StartupGate::setStage(AppStage stage) {
         break;
     }
     case AppStage::home: {
-        auto* home = new HomeShell(m_context, m_baseUrl, m_cookie, this);
+        if (!m_session)
+            useSession(m_baseUrl, m_cookie);
+        auto* home = new HomeShell(m_context, *m_session, this);
         connect(home, &HomeShell::signOutRequested, this, [this] { runAction(onSignOut()); });
         connect(home, &HomeShell::signInRequested, this, &StartupGate::onOpenSignIn);
         screen = home;
@@ -145,8 +152,7 @@ QCoro::Task<> StartupGate::runStartupCheck() {
     }
     if (!self)
         co_return;
-    m_baseUrl = baseUrl;
-    m_cookie = cookie;
+    useSession(baseUrl, cookie);
 
     if (!answered) {
         context.monitor.markOffline();
@@ -186,7 +192,7 @@ QCoro::Task<> StartupGate::runStartupCheck() {
             co_await context.settings.clearCookie();
             if (!self)
                 co_return;
-            m_cookie.reset();
+            useSession(m_baseUrl, std::nullopt);
         }
     }
 
@@ -202,13 +208,21 @@ void StartupGate::onRetry() {
     runAction(runStartupCheck());
 }
 
+void StartupGate::useSession(QString baseUrl, std::optional<QString> cookie) {
+    m_baseUrl = std::move(baseUrl);
+    m_cookie = std::move(cookie);
+    if (m_session)
+        m_retired.append(m_session);
+    m_session = new Session(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
+}
+
 void StartupGate::onSignedIn(const QString& value) {
-    m_cookie = value;
+    useSession(m_baseUrl, value);
     setStage(AppStage::home);
 }
 
 void StartupGate::onContinueSignedOut() {
-    m_cookie.reset();
+    useSession(m_baseUrl, std::nullopt);
     setStage(AppStage::home);
 }
 
@@ -217,7 +231,7 @@ QCoro::Task<> StartupGate::onSignOut() {
     co_await m_context.settings.clearCookie();
     if (!self)
         co_return;
-    m_cookie.reset();
+    useSession(m_baseUrl, std::nullopt);
     setStage(AppStage::login);
 }
 

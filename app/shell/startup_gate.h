@@ -8,6 +8,7 @@
 namespace quilvo {
 
 class AppContext;
+class Session;
 
 enum class AppStage { checking, offline, login, home, engineSetup };
 
@@ -23,6 +24,8 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     std::optional<QString> cookie() const { return m_cookie; }
     QWidget* currentScreen() const { return m_screen; }
+    // The session of the address and cookie in force; none before the first check has ended.
+    Session* session() const { return m_session; }
 
     // Runs once when the gate is first shown, and again on every retry.
     QCoro::Task<> runStartupCheck();
@@ -44,6 +47,8 @@ protected:
 
 private:
     void setStage(AppStage stage);
+    // The address and cookie in force change: the screens made from now on get a new session.
+    void useSession(QString baseUrl, std::optional<QString> cookie);
     // Starts a task that runs on by itself; what it throws is logged and shown as a message.
     void runAction(QCoro::Task<> task);
 
@@ -52,6 +57,8 @@ private:
     QString m_baseUrl;
     std::optional<QString> m_cookie;
     QPointer<QWidget> m_screen;
+    Session* m_session = nullptr;
+    QList<Session*> m_retired; // go after the screen made with them
     bool m_shownOnce = false;
     bool m_checkRunning = false;
 };

@@ -15,6 +15,7 @@
 #include "monitor_fixture.h"
 #include "screens/videos/videos_tab.h"
 #include "service_thread.h"
+#include "test_session.h"
 #include "video_player/qt_video_frames.h"
 #include "video_player/qt_video_player.h"
 
@@ -144,8 +145,8 @@ int runCase(const Case& which, const QString& serviceUrl) {
         platform.videoFrames = &frames;
         QWidget window;
         window.resize(1180, 760);
-        auto* tab = new VideosTab(fx.monitor, shortTimings(), platform, serviceUrl, QStringLiteral("tok.en"),
-                                  &window);
+        auto* tab = new VideosTab(
+            sessionFor(fx.monitor, shortTimings(), serviceUrl, QStringLiteral("tok.en")), platform, &window);
         tab->resize(window.size());
         window.show();
         settled = QTest::qWaitFor([&] { return tab->view() == LoadView::shown; }, 60'000);

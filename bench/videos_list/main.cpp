@@ -17,6 +17,7 @@
 #include "screens/videos/poster_loader.h"
 #include "screens/videos/videos_tab.h"
 #include "service/connectivity_monitor.h"
+#include "service/session.h"
 #include "service/settings_store.h"
 
 #include <QApplication>
@@ -144,14 +145,14 @@ int main(int argc, char** argv) {
     Timings timings;
     timings.videosRefresh = std::chrono::hours(1); // ticks are driven by hand here
     ConnectivityMonitor monitor(settings, timings, nullptr);
+    Session session(monitor, timings, service.baseUrl(), QStringLiteral("c"));
 
     // Memory: the tab with an empty list, then with the whole list shown.
     service.on("GET", "/api/jobs", test::FakeResponse::json(200, "[]"));
     QWidget window;
     window.resize(1180, 760);
     window.show();
-    auto* empty =
-        new VideosTab(monitor, timings, PlatformServices{}, service.baseUrl(), QStringLiteral("c"), &window);
+    auto* empty = new VideosTab(session, PlatformServices{}, &window);
     empty->resize(1050, 700);
     empty->show();
     while (empty->view() != LoadView::empty)
@@ -162,8 +163,7 @@ int main(int argc, char** argv) {
 
     const QByteArray first = jobsAnswer(count, 0, 0);
     service.on("GET", "/api/jobs", test::FakeResponse::json(200, first));
-    auto* tab =
-        new VideosTab(monitor, timings, PlatformServices{}, service.baseUrl(), QStringLiteral("c"), &window);
+    auto* tab = new VideosTab(session, PlatformServices{}, &window);
     tab->resize(1050, 700);
     tab->show();
     while (tab->view() != LoadView::shown)
@@ -181,8 +181,7 @@ int main(int argc, char** argv) {
     withPosters.videoFrames = &frames;
     service.on("GET", "/api/jobs", test::FakeResponse::json(200, first));
     service.otherwise([](const test::RecordedRequest&) { return test::FakeResponse::file(videoStart); });
-    auto* postered =
-        new VideosTab(monitor, timings, withPosters, service.baseUrl(), QStringLiteral("c"), &window);
+    auto* postered = new VideosTab(session, withPosters, &window);
     postered->resize(1050, 700);
     postered->show();
     while (postered->view() != LoadView::shown)

@@ -13,6 +13,8 @@
 #include "platform/url_launcher.h"
 #include "screens/create_video/create_video_dialog.h"
 #include "screens/signin/sign_in_screen.h"
+#include "service/connectivity_monitor.h"
+#include "service/session.h"
 #include "service/settings_store.h"
 #include "service_thread.h"
 #include "test_context.h"
@@ -177,6 +179,8 @@ private slots:
         m_elsewhere.clearRequests();
         QTemporaryDir home;
         SettingsStore settings(home.filePath(QStringLiteral("quilvo_preferences.json")), QString());
+        ConnectivityMonitor monitor(settings, shortTimings(), nullptr);
+        Session session(monitor, shortTimings(), service.baseUrl(), QStringLiteral("tok.en"));
         FakeLauncher launcher;
         launcher.allowed = false; // a machine that cannot open any address
         const QString typed = route.exchange == Exchange::signIn ? QStringLiteral("mật khẩu")
@@ -215,8 +219,7 @@ private slots:
             ModelRecord model;
             model.id = 7;
             model.title = QStringLiteral("Nhảy");
-            auto dialog = std::make_unique<CreateVideoDialog>(model, service.baseUrl(),
-                                                              QStringLiteral("tok.en"), shortTimings());
+            auto dialog = std::make_unique<CreateVideoDialog>(model, session);
             CreateVideoDialog* raw = dialog.get();
             auto* photo = raw->findChild<QLineEdit*>(QStringLiteral("photoUrl"));
             auto* video = raw->findChild<QLineEdit*>(QStringLiteral("videoUrl"));

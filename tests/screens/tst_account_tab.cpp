@@ -6,6 +6,7 @@
 #include "screen_window.h"
 #include "screens/account/account_tab.h"
 #include "test_context.h"
+#include "test_session.h"
 #include "ui/elided_text.h"
 #include "ui/theme.h"
 
@@ -25,6 +26,7 @@ using quilvo::test::ScreenWindow;
 class TestAccountTab : public QObject {
     Q_OBJECT
     std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<quilvo::test::OwnSession> m_session;
     std::unique_ptr<ScreenWindow> m_window;
     FakeLauncher m_launcher;
     int m_signOuts = 0;
@@ -32,9 +34,9 @@ class TestAccountTab : public QObject {
 
     AccountTab* openTab(std::optional<QString> cookie) {
         m_window = std::make_unique<ScreenWindow>();
-        auto* tab =
-            new AccountTab(quilvo::test::shortTimings(), &m_launcher, m_service->baseUrl(), std::move(cookie),
-                           QStringLiteral("https://quilvo.example"), m_window.get());
+        m_session = std::make_unique<quilvo::test::OwnSession>(m_service->baseUrl(), std::move(cookie));
+        auto* tab = new AccountTab(m_session->session, &m_launcher, QStringLiteral("https://quilvo.example"),
+                                   m_window.get());
         connect(tab, &AccountTab::signOutRequested, this, [this] { ++m_signOuts; });
         connect(tab, &AccountTab::signInRequested, this, [this] { ++m_signIns; });
         m_window->hold(tab);

@@ -8,6 +8,7 @@
 #include "screens/create_video/address_preview.h"
 #include "screens/create_video/create_video_dialog.h"
 #include "test_context.h"
+#include "test_session.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -82,19 +83,23 @@ class TestAddressPreview : public QObject {
     Q_OBJECT
     FakeService m_service;
     FakeService m_site; // the user's own addresses
+    quilvo::test::OwnSession m_session{m_service.baseUrl(), QStringLiteral("tok.en"), previewTimings()};
     RecordingFrames m_frames;
     const QByteArray m_fastStart =
         mp4Box("ftyp", 24) + mp4Box("moov", 4000) + mp4Box("mdat", 6 * 1024 * 1024);
 
-    std::unique_ptr<CreateVideoDialog> openDialog() {
+    static Timings previewTimings() {
         Timings timings = shortTimings();
         timings.previewPause = 50ms;
         timings.previewLimit = 2s;
+        return timings;
+    }
+
+    std::unique_ptr<CreateVideoDialog> openDialog() {
         ModelRecord model;
         model.id = 7;
         model.title = QStringLiteral("Nhảy");
-        auto dialog = std::make_unique<CreateVideoDialog>(model, m_service.baseUrl(),
-                                                          QStringLiteral("tok.en"), timings, &m_frames);
+        auto dialog = std::make_unique<CreateVideoDialog>(model, m_session.session, &m_frames);
         dialog->open();
         return dialog;
     }

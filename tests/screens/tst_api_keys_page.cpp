@@ -5,6 +5,7 @@
 #include "screens/api_keys/api_keys_page.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "test_context.h"
+#include "test_session.h"
 #include "text_sizes.h"
 #include "ui/busy_button.h"
 #include "ui/elided_text.h"
@@ -38,12 +39,14 @@ using quilvo::test::q;
 class TestApiKeysPage : public QObject {
     Q_OBJECT
     std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<quilvo::test::OwnSession> m_session;
     std::unique_ptr<ScreenWindow> m_window;
 
     ApiKeysPage* openPage() {
         m_window = std::make_unique<ScreenWindow>();
-        auto* page = new ApiKeysPage(m_service->baseUrl(), QStringLiteral("tok.en"),
-                                     quilvo::test::shortTimings(), m_window.get());
+        m_session =
+            std::make_unique<quilvo::test::OwnSession>(m_service->baseUrl(), QStringLiteral("tok.en"));
+        auto* page = new ApiKeysPage(m_session->session, m_window.get());
         m_window->hold(page);
         return page;
     }

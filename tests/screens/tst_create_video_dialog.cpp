@@ -5,6 +5,7 @@
 #include "screens/create_video/create_video_dialog.h"
 #include "screens/create_video/create_video_form.h"
 #include "test_context.h"
+#include "test_session.h"
 #include "ui/busy_button.h"
 
 #include <QComboBox>
@@ -23,14 +24,14 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 class TestCreateVideoDialog : public QObject {
     Q_OBJECT
     std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<quilvo::test::OwnSession> m_session;
 
     std::unique_ptr<CreateVideoDialog> dialogFor(std::optional<qint64> id,
                                                  QString title = QStringLiteral("Nhảy")) {
         ModelRecord model;
         model.id = id;
         model.title = std::move(title);
-        auto dialog = std::make_unique<CreateVideoDialog>(
-            model, m_service->baseUrl(), QStringLiteral("tok.en"), quilvo::test::shortTimings());
+        auto dialog = std::make_unique<CreateVideoDialog>(model, m_session->session);
         dialog->open();
         return dialog;
     }
@@ -44,7 +45,11 @@ class TestCreateVideoDialog : public QObject {
     int creates() const { return m_service->count("POST", "/api/dev/v1/create"); }
 
 private slots:
-    void init() { m_service = std::make_unique<FakeService>(); }
+    void init() {
+        m_service = std::make_unique<FakeService>();
+        m_session =
+            std::make_unique<quilvo::test::OwnSession>(m_service->baseUrl(), QStringLiteral("tok.en"));
+    }
 
     void choicesAndTitle() {
         auto dialog = dialogFor(1);

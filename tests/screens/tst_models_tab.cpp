@@ -13,6 +13,7 @@
 #include "service/retry_backoff.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "test_session.h"
 #include "ui/elided_text.h"
 #include "ui/message_bar.h"
 #include "ui/pill_line.h"
@@ -43,9 +44,9 @@ class TestModelsTab : public QObject {
                        QString baseUrl = {}, Timings timings = quilvo::test::shortTimings()) {
         m_window = std::make_unique<ScreenWindow>(timings.messageBar);
         m_window->resize(width, 760);
-        auto* tab =
-            new ModelsTab(m_fx->monitor, timings, baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl,
-                          std::move(cookie), m_window.get());
+        Session& session = quilvo::test::sessionFor(
+            m_fx->monitor, timings, baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::move(cookie));
+        auto* tab = new ModelsTab(session, m_window.get());
         m_window->hold(tab);
         return tab;
     }

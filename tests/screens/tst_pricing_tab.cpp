@@ -6,6 +6,7 @@
 #include "screen_window.h"
 #include "screens/pricing/pricing_tab.h"
 #include "service/retry_backoff.h"
+#include "test_session.h"
 #include "ui/elided_text.h"
 #include "ui/lazy_grid.h"
 #include "ui/theme.h"
@@ -31,9 +32,10 @@ class TestPricingTab : public QObject {
 
     PricingTab* openTab(QString baseUrl = {}) {
         m_window = std::make_unique<ScreenWindow>();
-        auto* tab = new PricingTab(m_fx->monitor, quilvo::test::shortTimings(), &m_launcher,
-                                   baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::nullopt,
-                                   m_window.get());
+        Session& session =
+            quilvo::test::sessionFor(m_fx->monitor, quilvo::test::shortTimings(),
+                                     baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::nullopt);
+        auto* tab = new PricingTab(session, &m_launcher, m_window.get());
         m_window->hold(tab);
         return tab;
     }

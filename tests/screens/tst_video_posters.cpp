@@ -13,6 +13,7 @@
 #include "screens/videos/videos_tab.h"
 #include "service/poster_cache.h"
 #include "test_context.h"
+#include "test_session.h"
 
 #include <QCoro/QCoroTimer>
 #include <QListView>
@@ -102,8 +103,9 @@ class TestVideoPosters : public QObject {
         platform.videoFrames = &m_frames;
         platform.saveFileDialog = &m_saveDialog;
         platform.videoPlayers = &m_players;
-        auto* tab = new VideosTab(m_fx->monitor, quilvo::test::shortTimings(), platform,
-                                  m_fx->service.baseUrl(), QStringLiteral("tok.en"), m_window.get());
+        Session& session = quilvo::test::sessionFor(m_fx->monitor, quilvo::test::shortTimings(),
+                                                    m_fx->service.baseUrl(), QStringLiteral("tok.en"));
+        auto* tab = new VideosTab(session, platform, m_window.get());
         tab->setPosterCache(cache);
         m_window->hold(tab);
         return tab;

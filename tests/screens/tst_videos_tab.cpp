@@ -3,6 +3,7 @@
 #include "announcements.h"
 #include "async.h"
 #include "screen_window.h"
+#include "test_session.h"
 
 #include "fake_platform.h"
 #include "fake_service.h"
@@ -62,9 +63,9 @@ class TestVideosTab : public QObject {
         platform.clipboard = &m_clipboard;
         platform.saveFileDialog = &m_saveDialog;
         platform.videoPlayers = &m_players;
-        auto* tab = new VideosTab(m_fx->monitor, timings, platform,
-                                  baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::move(cookie),
-                                  m_window.get());
+        Session& session = quilvo::test::sessionFor(
+            m_fx->monitor, timings, baseUrl.isEmpty() ? m_fx->service.baseUrl() : baseUrl, std::move(cookie));
+        auto* tab = new VideosTab(session, platform, m_window.get());
         m_window->hold(tab);
         return tab;
     }

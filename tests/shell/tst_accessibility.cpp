@@ -13,6 +13,7 @@
 #include "service/settings_store.h"
 #include "shell/home_shell.h"
 #include "tab_walk.h"
+#include "test_session.h"
 #include "ui/enter_presses_button.h"
 #include "ui/lazy_grid.h"
 #include "ui/theme.h"
@@ -40,7 +41,10 @@ class TestAccessibility : public QObject {
         applyTheme(m_window.get());
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* shell = new HomeShell(m_app->context, m_demo->baseUrl(), m_cookie, m_window.get());
+        auto* shell = new HomeShell(m_app->context,
+                                    quilvo::test::sessionFor(m_app->context.monitor, m_app->context.timings,
+                                                             m_demo->baseUrl(), m_cookie),
+                                    m_window.get());
         layout->addWidget(shell);
         m_window->resize(1180, 760);
         m_window->show();

@@ -2,10 +2,11 @@
 #include "fake_platform.h"
 #include "screens/preview/video_preview_page.h"
 #include "screens/videos/videos_tab.h"
-#include "service/job_watcher.h"
+#include "service/job_feed.h"
 #include "shell/connectivity_chip.h"
 #include "shell/home_shell.h"
 #include "tab_walk.h"
+#include "test_session.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -25,7 +26,9 @@ class TestHomeShell : public QObject {
     std::unique_ptr<quilvo::test::AppFixture> m_app;
 
     std::unique_ptr<HomeShell> makeShell() {
-        auto shell = std::make_unique<HomeShell>(m_app->context, m_app->service.baseUrl(), std::nullopt);
+        Session& session = quilvo::test::sessionFor(m_app->context.monitor, m_app->context.timings,
+                                                    m_app->service.baseUrl(), std::nullopt);
+        auto shell = std::make_unique<HomeShell>(m_app->context, session);
         shell->resize(1180, 760);
         shell->show();
         return shell;
@@ -58,13 +61,13 @@ private slots:
         shell->activateWindow();
         QTRY_VERIFY(shell->isActiveWindow());
         child<QToolButton>(shell.get(), "tab_videos")->click();
-        QTRY_COMPARE(shell->jobWatcher()->unfinishedCount(), 2);
+        QTRY_COMPARE(shell->session().jobs().unfinishedCount(), 2);
         child<QToolButton>(shell.get(), "tab_pricing")->click();
-        QVERIFY(shell->jobWatcher()->polling());
+        QTRY_VERIFY(shell->session().jobs().watching()); // once the list has gone
 
         // In front of the user: nothing told.
         jobs = R"([{"id":"40","status":"error","modelTitle":"Nhảy"},{"id":"41","status":"pending"}])";
-        QTRY_COMPARE(shell->jobWatcher()->unfinishedCount(), 1);
+        QTRY_COMPARE(shell->session().jobs().unfinishedCount(), 1);
         QCOMPARE(m_notifier.shown.size(), 0);
         QCOMPARE(m_notifier.attention, 0);
 
@@ -76,7 +79,7 @@ private slots:
         QTRY_COMPARE(m_notifier.shown.size(), 1);
         QCOMPARE(m_notifier.shown.at(0), QStringLiteral("Video đã xong | Múa — bấm để xem video"));
         QCOMPARE(m_notifier.attention, 1);
-        QVERIFY(!shell->jobWatcher()->polling());
+        QVERIFY(!shell->session().jobs().watching());
 
         // Activated: the window comes up on the videos tab, playing the finished video.
         m_notifier.activations.at(0)();
@@ -107,7 +110,7 @@ private slots:
         });
         auto shell = makeShell();
         child<QToolButton>(shell.get(), "tab_videos")->click();
-        QTRY_COMPARE(shell->jobWatcher()->unfinishedCount(), 10);
+        QTRY_COMPARE(shell->session().jobs().unfinishedCount(), 10);
         child<QToolButton>(shell.get(), "tab_pricing")->click();
         QWidget elsewhere;
         elsewhere.show();
@@ -115,7 +118,7 @@ private slots:
         QTRY_VERIFY(!shell->isActiveWindow());
 
         jobs = list("done", "error");
-        QTRY_COMPARE(shell->jobWatcher()->unfinishedCount(), 0);
+        QTRY_COMPARE(shell->session().jobs().unfinishedCount(), 0);
         QTRY_COMPARE(m_notifier.shown.size(), 4);
         QCOMPARE(m_notifier.shown,
                  (QStringList{"Video đã xong | Nhảy 50 — bấm để xem video",
@@ -247,7 +250,9 @@ private slots:
     void keysPageCoversTheShellUntilBack() {
         m_app->service.on("GET", "/api/me", quilvo::test::FakeResponse::json(200, "{\"name\":\"Lan\"}"));
         m_app->service.on("GET", "/api/dev/v1/keys", quilvo::test::FakeResponse::json(200, "{\"keys\":[]}"));
-        HomeShell shell(m_app->context, m_app->service.baseUrl(), QStringLiteral("abc.def.ghi"));
+        HomeShell shell(m_app->context,
+                        quilvo::test::sessionFor(m_app->context.monitor, m_app->context.timings,
+                                                 m_app->service.baseUrl(), QStringLiteral("abc.def.ghi")));
         shell.resize(1180, 760);
         shell.show();
         QVERIFY(QTest::qWaitForWindowActive(&shell));

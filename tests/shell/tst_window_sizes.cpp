@@ -14,6 +14,7 @@
 #include "service/settings_store.h"
 #include "shell/app_root.h"
 #include "shell/home_shell.h"
+#include "test_session.h"
 #include "ui/elided_text.h"
 #include "ui/theme.h"
 
@@ -169,7 +170,9 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QByteArray, loaded);
         QFETCH(QSize, size);
-        auto* shell = new HomeShell(m_app->context, m_demo->baseUrl(), m_cookie);
+        auto* shell = new HomeShell(m_app->context,
+                                    quilvo::test::sessionFor(m_app->context.monitor, m_app->context.timings,
+                                                             m_demo->baseUrl(), m_cookie));
         QWidget* shown = window(shell);
         settleAt(shown, size);
         shell->selectTab(tab);
@@ -206,7 +209,9 @@ private slots:
 
     void theKeysPageAtEverySize() {
         QFETCH(QSize, size);
-        auto* shell = new HomeShell(m_app->context, m_demo->baseUrl(), m_cookie);
+        auto* shell = new HomeShell(m_app->context,
+                                    quilvo::test::sessionFor(m_app->context.monitor, m_app->context.timings,
+                                                             m_demo->baseUrl(), m_cookie));
         QWidget* shown = window(shell);
         settleAt(shown, size);
         shell->openApiKeys();

@@ -1,5 +1,7 @@
 #include "fault_drill.h"
 
+#include "test_session.h"
+
 #include "platform/platform_services.h"
 #include "screens/account/account_tab.h"
 #include "screens/api_keys/api_keys_page.h"
@@ -125,30 +127,33 @@ const std::map<Screen, Opener> openers{
     {Screen::models,
      [](MonitorFixture& fx, UrlLauncher*, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(new ModelsTab(fx.monitor, timings, base, cookie), LoadView::error, LoadView::shown);
+         return underTest(new ModelsTab(sessionFor(fx.monitor, timings, base, cookie)), LoadView::error,
+                          LoadView::shown);
      }},
     {Screen::pricing,
      [](MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(new PricingTab(fx.monitor, timings, launcher, base, cookie), LoadView::error,
-                          LoadView::shown);
+         return underTest(new PricingTab(sessionFor(fx.monitor, timings, base, cookie), launcher),
+                          LoadView::error, LoadView::shown);
      }},
     {Screen::videos,
      [](MonitorFixture& fx, UrlLauncher*, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(new VideosTab(fx.monitor, timings, PlatformServices{}, base, cookie),
+         return underTest(new VideosTab(sessionFor(fx.monitor, timings, base, cookie), PlatformServices{}),
                           LoadView::error, LoadView::shown);
      }},
     {Screen::account,
-     [](MonitorFixture&, UrlLauncher* launcher, const Timings& timings, const QString& base,
+     [](MonitorFixture& fx, UrlLauncher* launcher, const Timings& timings, const QString& base,
         const QString& cookie) {
-         return underTest(
-             new AccountTab(timings, launcher, base, cookie, QStringLiteral("https://quilvo.example")),
-             AccountTab::View::error, AccountTab::View::shown);
+         return underTest(new AccountTab(sessionFor(fx.monitor, timings, base, cookie), launcher,
+                                         QStringLiteral("https://quilvo.example")),
+                          AccountTab::View::error, AccountTab::View::shown);
      }},
     {Screen::apiKeys,
-     [](MonitorFixture&, UrlLauncher*, const Timings& timings, const QString& base, const QString& cookie) {
-         return underTest(new ApiKeysPage(base, cookie, timings), LoadView::error, LoadView::shown);
+     [](MonitorFixture& fx, UrlLauncher*, const Timings& timings, const QString& base,
+        const QString& cookie) {
+         return underTest(new ApiKeysPage(sessionFor(fx.monitor, timings, base, cookie)), LoadView::error,
+                          LoadView::shown);
      }},
 };
 

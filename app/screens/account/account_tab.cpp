@@ -5,6 +5,7 @@
 #include "screens/common/open_address.h"
 #include "service/api_client.h"
 #include "service/failure_text.h"
+#include "service/session.h"
 #include "ui/icons.h"
 #include "ui/page_parts.h"
 #include "ui/panel.h"
@@ -62,17 +63,14 @@ QPushButton* button(const QString& icon, const QString& text, bool filled, QWidg
 
 } // namespace
 
-AccountTab::AccountTab(Timings timings, UrlLauncher* launcher, QString baseUrl, std::optional<QString> cookie,
-                       QString webSiteUrl, QWidget* parent)
+AccountTab::AccountTab(Session& session, UrlLauncher* launcher, QString webSiteUrl, QWidget* parent)
     : QWidget(parent)
-    , m_timings(timings)
+    , m_session(session)
     , m_launcher(launcher)
-    , m_baseUrl(std::move(baseUrl))
-    , m_cookie(std::move(cookie))
     , m_webSiteUrl(std::move(webSiteUrl)) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    if (m_cookie && !m_cookie->isEmpty())
+    if (m_session.signedIn())
         reload();
     else
         showSignedOut(QStringLiteral("Bạn chưa đăng nhập"), View::signedOut);
@@ -93,7 +91,8 @@ QCoro::Task<> AccountTab::loadProfile(int generation) {
     QPointer<AccountTab> self = this;
     auto current = [&] { return self && generation == self->m_loads; };
     try {
-        const ProfileRecord profile = co_await ApiClient(m_baseUrl, m_cookie, m_timings).fetchMe();
+        const ApiClient client = m_session.client();
+        const ProfileRecord profile = co_await client.fetchMe();
         if (current())
             showProfile(profile);
     } catch (...) {
@@ -206,7 +205,7 @@ void AccountTab::showProfile(const ProfileRecord& profile) {
     auto* actions = new QHBoxLayout;
     auto* web = button(QStringLiteral("language"), QStringLiteral("Mở trang web"), false, page);
     web->setObjectName(QStringLiteral("openWebSite"));
-    connect(web, &QPushButton::clicked, this, [this] { openLeniently(m_launcher, m_baseUrl); });
+    connect(web, &QPushButton::clicked, this, [this] { openLeniently(m_launcher, m_session.baseUrl()); });
     actions->addWidget(web, 1);
     auto* signOut = button(QStringLiteral("logout"), QStringLiteral("Đăng xuất"), true, page);
     signOut->setObjectName(QStringLiteral("signOut"));

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "core/timings.h"
 #include "service/profile_record.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 class QVBoxLayout;
 
 namespace quilvo {
 
+class Session;
 class UrlLauncher;
 
 // The "Tài khoản" tab. Signed out: how to sign in, with the way to the sign-in screen and to the
@@ -24,8 +23,7 @@ public:
     // The load's views by their common names, and the two of a missing session.
     enum class View { busy, error, shown, signedOut, expired };
 
-    AccountTab(Timings timings, UrlLauncher* launcher, QString baseUrl, std::optional<QString> cookie,
-               QString webSiteUrl, QWidget* parent = nullptr);
+    AccountTab(Session& session, UrlLauncher* launcher, QString webSiteUrl, QWidget* parent = nullptr);
 
     View view() const { return m_view; }
     // Loads the profile again ("Thử lại").
@@ -47,10 +45,8 @@ private:
     void showProfile(const ProfileRecord& profile);
     void showError(const QString& text);
 
-    Timings m_timings;
+    Session& m_session;
     UrlLauncher* m_launcher;
-    QString m_baseUrl;
-    std::optional<QString> m_cookie;
     QString m_webSiteUrl;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_content = nullptr;

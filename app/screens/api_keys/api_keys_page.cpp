@@ -6,6 +6,7 @@
 #include "screens/api_keys/revoke_dialog.h"
 #include "service/api_client.h"
 #include "service/failure_text.h"
+#include "service/session.h"
 #include "ui/busy_button.h"
 #include "ui/elided_text.h"
 #include "ui/icon_button.h"
@@ -44,11 +45,9 @@ constexpr LimitChoice limitChoices[] = {{"60 req/phút — mặc định", 60},
 
 } // namespace
 
-ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent)
+ApiKeysPage::ApiKeysPage(Session& session, QWidget* parent)
     : CoveringPage(parent)
-    , m_baseUrl(std::move(baseUrl))
-    , m_cookie(std::move(cookie))
-    , m_timings(timings) {
+    , m_session(session) {
     setObjectName(QStringLiteral("apiKeysPage"));
     // Opaque over the shell it covers.
     setAttribute(Qt::WA_StyledBackground);
@@ -154,7 +153,7 @@ ApiKeysPage::ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings
     listBox->setContentsMargins(0, 0, 0, 0);
     listBox->setSpacing(10);
     listBox->addWidget(plainLabel(QStringLiteral("Key của bạn"), themeFont(15, QFont::ExtraBold), listInner));
-    m_list = new KeyList(m_baseUrl, m_cookie, m_timings, listInner);
+    m_list = new KeyList(m_session, listInner);
     connect(m_list, &KeyList::revokeRequested, this, &ApiKeysPage::revoke);
     connect(m_list, &ServiceLoadPage::viewChanged, this, &ApiKeysPage::viewChanged);
     listBox->addWidget(m_list);
@@ -215,7 +214,8 @@ void ApiKeysPage::create() {
 QCoro::Task<> ApiKeysPage::createKey(QString name, int limit) {
     QPointer<ApiKeysPage> self = this;
     try {
-        const QString key = co_await ApiClient(m_baseUrl, m_cookie, m_timings).createKey(name, limit);
+        const ApiClient client = m_session.client();
+        const QString key = co_await client.createKey(name, limit);
         if (!self)
             co_return;
         showNewKey(key);
@@ -260,7 +260,8 @@ void ApiKeysPage::revoke(const QString& keyId) {
 QCoro::Task<> ApiKeysPage::deleteKey(QString keyId) {
     QPointer<ApiKeysPage> self = this;
     try {
-        co_await ApiClient(m_baseUrl, m_cookie, m_timings).deleteKey(keyId);
+        const ApiClient client = m_session.client();
+        co_await client.deleteKey(keyId);
         if (self)
             reload();
     } catch (...) {

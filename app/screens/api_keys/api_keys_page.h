@@ -1,13 +1,11 @@
 #pragma once
 
-#include "core/timings.h"
 #include "screens/common/load_view.h"
 #include "service/api_key_record.h"
 #include "ui/covering_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
-#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -21,6 +19,7 @@ class PullToRefresh;
 class SelectableText;
 class BusyButton;
 class KeyList;
+class Session;
 
 // "API key cho dev": a full page over the home shell with a back control. Lists the user's keys,
 // creates one with an optional name and a rate limit (its full text shown once, above the form,
@@ -30,7 +29,7 @@ class ApiKeysPage : public CoveringPage {
 public:
     static constexpr int maxNameLength = 40;
 
-    ApiKeysPage(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent = nullptr);
+    explicit ApiKeysPage(Session& session, QWidget* parent = nullptr);
 
     // What the keys list shows.
     LoadView view() const;
@@ -59,9 +58,7 @@ private:
     void showNewKey(const QString& key);
     void say(const QString& text);
 
-    QString m_baseUrl;
-    std::optional<QString> m_cookie;
-    Timings m_timings;
+    Session& m_session;
     bool m_creating = false;
     QString m_newKey;
 

@@ -14,9 +14,9 @@
 
 namespace quilvo {
 
-KeyList::KeyList(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent)
-    : ServiceLoadPage(LoadRules{.overlap = LoadRules::Overlap::lastAnswer}, timings, std::move(baseUrl),
-                      std::move(cookie), parent) {
+KeyList::KeyList(Session& session, QWidget* parent)
+    : ServiceLoadPage(LoadRules{.overlap = LoadRules::Overlap::lastAnswer, .observed = false}, session,
+                      parent) {
     start();
 }
 

@@ -14,7 +14,7 @@ namespace quilvo {
 class KeyList : public ServiceLoadPage {
     Q_OBJECT
 public:
-    KeyList(QString baseUrl, std::optional<QString> cookie, Timings timings, QWidget* parent = nullptr);
+    explicit KeyList(Session& session, QWidget* parent = nullptr);
 
     // The keys of the last successful load; none while a load runs.
     const std::vector<ApiKeyRecord>& keys() const { return m_keys; }

@@ -6,6 +6,7 @@
 #include "service/failure_text.h"
 #include "service/observe_load.h"
 #include "service/retry_backoff.h"
+#include "service/session.h"
 #include "ui/message_bar.h"
 #include "ui/page_parts.h"
 #include "ui/spinner.h"
@@ -16,15 +17,12 @@
 
 namespace quilvo {
 
-ServiceLoadPage::ServiceLoadPage(LoadRules rules, Timings timings, QString baseUrl,
-                                 std::optional<QString> cookie, QWidget* parent)
+ServiceLoadPage::ServiceLoadPage(LoadRules rules, Session& session, QWidget* parent)
     : QWidget(parent)
     , m_rules(rules)
-    , m_timings(timings)
-    , m_baseUrl(std::move(baseUrl))
-    , m_cookie(std::move(cookie)) {
+    , m_session(session) {
     m_stack = new QStackedLayout(this);
-    m_backoff = new RetryBackoff([this] { automaticReload(); }, m_timings.retrySchedule, this);
+    m_backoff = new RetryBackoff([this] { automaticReload(); }, m_session.timings().retrySchedule, this);
 }
 
 ServiceLoadPage::~ServiceLoadPage() {
@@ -86,12 +84,12 @@ QCoro::Task<> ServiceLoadPage::load(int number) {
     QPointer<ServiceLoadPage> self = this;
     auto stillDecides = [&] { return self && self->decides(number); };
     try {
-        ApiClient client(m_baseUrl, m_cookie, m_timings);
+        const ApiClient client = m_session.client();
         QCoro::Task<Show> fetching = fetch(client);
         Show show;
-        if (m_rules.monitor) {
+        if (m_rules.observed) {
             // Every load is observed once, also one whose answer no longer decides.
-            const LoadObserver observer{m_rules.monitor, m_backoff, this,
+            const LoadObserver observer{&m_session.monitor(), m_backoff, this,
                                         [self](const QString& text) {
                                             if (self)
                                                 showMessage(self, text);

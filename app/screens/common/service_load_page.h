@@ -1,21 +1,19 @@
 #pragma once
 
-#include "core/timings.h"
 #include "screens/common/load_view.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <exception>
 #include <functional>
-#include <optional>
 
 class QStackedLayout;
 
 namespace quilvo {
 
 class ApiClient;
-class ConnectivityMonitor;
 class RetryBackoff;
+class Session;
 
 // How a page's loads meet each other and the connection.
 struct LoadRules {
@@ -24,9 +22,9 @@ struct LoadRules {
         lastAnswer, // every answer is shown as it comes: the one that arrives last stays
     };
     Overlap overlap = Overlap::newestLoad;
-    // Reports each load to this monitor and reloads by itself after a lost connection, on the
-    // retry schedule; with none, the page neither reports nor retries.
-    ConnectivityMonitor* monitor = nullptr;
+    // Reports each load to the session's connectivity monitor and reloads by itself after a lost
+    // connection, on the retry schedule; otherwise the page neither reports nor retries.
+    bool observed = true;
     // A success starts the retry count again (otherwise only a user's reload does).
     bool successResetsRetries = true;
 };
@@ -38,8 +36,7 @@ struct LoadRules {
 class ServiceLoadPage : public QWidget {
     Q_OBJECT
 public:
-    ServiceLoadPage(LoadRules rules, Timings timings, QString baseUrl, std::optional<QString> cookie,
-                    QWidget* parent = nullptr);
+    ServiceLoadPage(LoadRules rules, Session& session, QWidget* parent = nullptr);
     ~ServiceLoadPage() override;
 
     LoadView view() const { return m_view; }
@@ -76,9 +73,7 @@ protected:
     // The text a failed load shows.
     virtual QString failureMessage(const std::exception_ptr& failure) const;
 
-    QString baseUrl() const { return m_baseUrl; }
-    const std::optional<QString>& cookie() const { return m_cookie; }
-    Timings timings() const { return m_timings; }
+    Session& session() const { return m_session; }
 
 private:
     void automaticReload();
@@ -91,9 +86,7 @@ private:
     void showError(const QString& text);
 
     LoadRules m_rules;
-    Timings m_timings;
-    QString m_baseUrl;
-    std::optional<QString> m_cookie;
+    Session& m_session;
     RetryBackoff* m_backoff = nullptr;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_content = nullptr;

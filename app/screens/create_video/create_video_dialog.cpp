@@ -5,6 +5,7 @@
 #include "screens/create_video/address_preview.h"
 #include "screens/create_video/create_video_form.h"
 #include "service/api_client.h"
+#include "service/session.h"
 #include "ui/busy_button.h"
 #include "ui/exact_text.h"
 #include "ui/theme.h"
@@ -47,13 +48,11 @@ QComboBox* choiceField(const std::array<Choice, N>& choices, int current, QWidge
 
 } // namespace
 
-CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::optional<QString> cookie,
-                                     Timings timings, VideoFrames* frames, QWidget* parent)
+CreateVideoDialog::CreateVideoDialog(ModelRecord model, Session& session, VideoFrames* frames,
+                                     QWidget* parent)
     : QDialog(parent)
     , m_model(std::move(model))
-    , m_baseUrl(std::move(baseUrl))
-    , m_cookie(std::move(cookie))
-    , m_timings(timings) {
+    , m_session(session) {
     setObjectName(QStringLiteral("createVideoDialog"));
     const QString title = QStringLiteral("Tạo: ") + m_model.title;
     setWindowTitle(title);
@@ -80,7 +79,7 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::op
     column->addWidget(labelled(QStringLiteral("URL ảnh nhân vật"), m_photo, content));
     // What the addresses point at, as the user types; never in the way of "Tạo video" (the service
     // may reach addresses this machine cannot).
-    m_photoPreview = new AddressPreview(PreviewKind::picture, m_timings, frames, content);
+    m_photoPreview = new AddressPreview(PreviewKind::picture, m_session.timings(), frames, content);
     connect(m_photo, &QLineEdit::textChanged, m_photoPreview, &AddressPreview::setAddress);
     column->addWidget(m_photoPreview);
     m_video = new QLineEdit(content);
@@ -88,7 +87,7 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, QString baseUrl, std::op
     m_video->setPlaceholderText(QStringLiteral("https://.../mau.mp4"));
     m_video->setAccessibleName(QStringLiteral("URL video tham chiếu (video nhảy mẫu)"));
     column->addWidget(labelled(QStringLiteral("URL video tham chiếu (video nhảy mẫu)"), m_video, content));
-    m_videoPreview = new AddressPreview(PreviewKind::video, m_timings, frames, content);
+    m_videoPreview = new AddressPreview(PreviewKind::video, m_session.timings(), frames, content);
     connect(m_video, &QLineEdit::textChanged, m_videoPreview, &AddressPreview::setAddress);
     column->addWidget(m_videoPreview);
 
@@ -171,7 +170,7 @@ QCoro::Task<> CreateVideoDialog::submit() {
     try {
         if (!m_model.id)
             throw std::runtime_error("Mô hình này không có mã (id) hợp lệ.");
-        const ApiClient client(m_baseUrl, m_cookie, m_timings);
+        const ApiClient client = m_session.client();
         QString jobId = co_await client.createJob(photo, video, *m_model.id, qualityValue(), durationValue());
         if (!self || !isVisible())
             co_return; // closed while the job was being created: nothing more to say

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/timings.h"
 #include "service/model_record.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
-#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -16,6 +14,7 @@ namespace quilvo {
 
 class AddressPreview;
 class BusyButton;
+class Session;
 class VideoFrames;
 
 // "Tạo: <model>": the two addresses (each with a preview of what it points at), the duration and
@@ -26,8 +25,8 @@ class CreateVideoDialog : public QDialog {
     Q_OBJECT
 public:
     // `frames` makes the video address's poster; without it the address gets a line only.
-    CreateVideoDialog(ModelRecord model, QString baseUrl, std::optional<QString> cookie, Timings timings,
-                      VideoFrames* frames = nullptr, QWidget* parent = nullptr);
+    CreateVideoDialog(ModelRecord model, Session& session, VideoFrames* frames = nullptr,
+                      QWidget* parent = nullptr);
 
     bool busy() const { return m_busy; }
     QString error() const;
@@ -44,9 +43,7 @@ private:
     void setError(const QString& text);
 
     ModelRecord m_model;
-    QString m_baseUrl;
-    std::optional<QString> m_cookie;
-    Timings m_timings;
+    Session& m_session;
     bool m_busy = false;
     QString m_createdJobId;
     QLineEdit* m_photo = nullptr;

@@ -4,6 +4,8 @@
 #include "screens/models/card_grid.h"
 #include "screens/models/model_card.h"
 #include "service/api_client.h"
+#include "service/job_feed.h"
+#include "service/session.h"
 #include "ui/message_bar.h"
 #include "ui/page_parts.h"
 #include "ui/pull_to_refresh.h"
@@ -15,10 +17,8 @@
 
 namespace quilvo {
 
-ModelsTab::ModelsTab(ConnectivityMonitor& monitor, Timings timings, QString baseUrl,
-                     std::optional<QString> cookie, QWidget* parent)
-    : ServiceLoadPage(LoadRules{.monitor = &monitor}, timings, std::move(baseUrl), std::move(cookie),
-                      parent) {
+ModelsTab::ModelsTab(Session& session, QWidget* parent)
+    : ServiceLoadPage(LoadRules{}, session, parent) {
     connect(this, &ServiceLoadPage::viewChanged, this, [this](LoadView view) {
         if (view != LoadView::shown)
             m_grid = nullptr;
@@ -71,11 +71,11 @@ QWidget* ModelsTab::contentFor(std::vector<ModelRecord> models) {
 }
 
 void ModelsTab::openModel(const ModelRecord& model) {
-    if (!cookie() || cookie()->isEmpty()) {
+    if (!session().signedIn()) {
         showMessage(this, QStringLiteral("Đăng nhập để tạo video"));
         return;
     }
-    auto* dialog = new CreateVideoDialog(model, baseUrl(), cookie(), timings(), m_frames, this);
+    auto* dialog = new CreateVideoDialog(model, session(), m_frames, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose); // its fields go with it
     connect(
         dialog, &QDialog::finished, this,
@@ -89,7 +89,8 @@ void ModelsTab::openModel(const ModelRecord& model) {
                 job.status = QStringLiteral("pending");
                 if (!dialog->model().title.isEmpty())
                     job.modelTitle = dialog->model().title;
-                emit jobCreated(job);
+                // Watched until it ends, wherever the user is by then.
+                session().jobs().watchCreated(job);
             }
         },
         Qt::SingleShotConnection);

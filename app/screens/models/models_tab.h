@@ -1,7 +1,6 @@
 #pragma once
 
 #include "screens/common/service_load_page.h"
-#include "service/job_record.h"
 #include "service/model_record.h"
 
 #include <vector>
@@ -17,8 +16,7 @@ class VideoFrames;
 class ModelsTab : public ServiceLoadPage {
     Q_OBJECT
 public:
-    ModelsTab(ConnectivityMonitor& monitor, Timings timings, QString baseUrl, std::optional<QString> cookie,
-              QWidget* parent = nullptr);
+    explicit ModelsTab(Session& session, QWidget* parent = nullptr);
 
     CardGrid* grid() const { return m_grid; }
 
@@ -27,10 +25,6 @@ public:
 
     // Opens the create-video dialog for a model, or says that a sign-in is needed.
     void openModel(const ModelRecord& model);
-
-signals:
-    // A job was made through the create dialog; it is pending.
-    void jobCreated(const quilvo::JobRecord& job);
 
 protected:
     QCoro::Task<Show> fetch(const ApiClient& client) override;

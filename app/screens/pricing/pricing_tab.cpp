@@ -3,6 +3,7 @@
 #include "screens/common/open_address.h"
 #include "service/api_client.h"
 #include "service/pricing_record.h"
+#include "service/session.h"
 #include "ui/icons.h"
 #include "ui/lazy_grid.h"
 #include "ui/page_parts.h"
@@ -33,9 +34,8 @@ QWidget* card(const QString& title, const QString& name, QVBoxLayout** rows, QWi
 
 } // namespace
 
-PricingTab::PricingTab(ConnectivityMonitor& monitor, Timings timings, UrlLauncher* launcher, QString baseUrl,
-                       std::optional<QString> cookie, QWidget* parent)
-    : ServiceLoadPage(LoadRules{.monitor = &monitor}, timings, std::move(baseUrl), std::move(cookie), parent)
+PricingTab::PricingTab(Session& session, UrlLauncher* launcher, QWidget* parent)
+    : ServiceLoadPage(LoadRules{}, session, parent)
     , m_launcher(launcher) {
     start();
 }
@@ -116,7 +116,7 @@ QWidget* PricingTab::packRow(const PricingPack& pack) {
 }
 
 void PricingTab::openTopUp() {
-    openLeniently(m_launcher, baseUrl());
+    openLeniently(m_launcher, session().baseUrl());
 }
 
 } // namespace quilvo

@@ -12,8 +12,7 @@ class UrlLauncher;
 class PricingTab : public ServiceLoadPage {
     Q_OBJECT
 public:
-    PricingTab(ConnectivityMonitor& monitor, Timings timings, UrlLauncher* launcher, QString baseUrl,
-               std::optional<QString> cookie, QWidget* parent = nullptr);
+    PricingTab(Session& session, UrlLauncher* launcher, QWidget* parent = nullptr);
 
     // "Nạp": the base URL itself, read leniently, when the system can open it; silent otherwise.
     void openTopUp();

@@ -71,13 +71,10 @@ QImage fitAndKeep(const QImage& frame, QSize box, const std::shared_ptr<PosterCa
 
 } // namespace
 
-PosterLoader::PosterLoader(VideoFrames* frames, QString baseUrl, std::optional<QString> cookie,
-                           Timings timings, QObject* parent)
+PosterLoader::PosterLoader(VideoFrames* frames, ApiClient client, QObject* parent)
     : QObject(parent)
     , m_frames(frames)
-    , m_baseUrl(std::move(baseUrl))
-    , m_cookie(std::move(cookie))
-    , m_timings(timings) {}
+    , m_client(std::move(client)) {}
 
 void PosterLoader::want(const QStringList& jobIds) {
     m_wanted = jobIds;
@@ -123,7 +120,8 @@ QCoro::Task<> PosterLoader::make(QString jobId, std::optional<QByteArray> start,
     QPointer<PosterLoader> self = this;
     const std::shared_ptr<PosterCache> cache = m_cache;
     VideoFrames* frames = m_frames;
-    const QString baseUrl = m_baseUrl;
+    const ApiClient client = m_client;
+    const QString baseUrl = client.baseUrl();
     const QSize box = size * m_ratio;
     QImage poster;
     try {
@@ -136,7 +134,6 @@ QCoro::Task<> PosterLoader::make(QString jobId, std::optional<QByteArray> start,
         }
         if (poster.isNull() && picture.isNull() && frames && self) {
             if (!start) {
-                const ApiClient client(baseUrl, m_cookie, m_timings);
                 QByteArray fetched = co_await client.fetchVideoStart(jobId, videoStartBytes);
                 start = std::move(fetched);
             }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/timings.h"
+#include "service/api_client.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -30,8 +30,8 @@ public:
     // The poster's place in a row, in device-independent pixels.
     static constexpr QSize size{80, 56};
 
-    PosterLoader(VideoFrames* frames, QString baseUrl, std::optional<QString> cookie, Timings timings,
-                 QObject* parent = nullptr);
+    // `client`: the session's, for the videos' first bytes.
+    PosterLoader(VideoFrames* frames, ApiClient client, QObject* parent = nullptr);
 
     // Where posters are kept between runs; none: each run makes them again.
     void setCache(std::shared_ptr<PosterCache> cache) { m_cache = std::move(cache); }
@@ -62,9 +62,7 @@ private:
 
     VideoFrames* m_frames;
     std::shared_ptr<PosterCache> m_cache;
-    QString m_baseUrl;
-    std::optional<QString> m_cookie;
-    Timings m_timings;
+    const ApiClient m_client;
     qreal m_ratio = 1.0;
     QStringList m_wanted;
     QSet<QString> m_running;

@@ -13,6 +13,8 @@
 #include "service/api_client.h"
 #include "service/connectivity_monitor.h"
 #include "service/failure_text.h"
+#include "service/job_feed.h"
+#include "service/session.h"
 #include "service/video_save.h"
 #include "ui/empty_state.h"
 #include "ui/icons.h"
@@ -31,13 +33,9 @@
 
 namespace quilvo {
 
-VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServices platform,
-                     QString baseUrl, std::optional<QString> cookie, QWidget* parent)
-    : ServiceLoadPage(LoadRules{.overlap = LoadRules::Overlap::lastAnswer,
-                                .monitor = &monitor,
-                                .successResetsRetries = false},
-                      timings, std::move(baseUrl), std::move(cookie), parent)
-    , m_monitor(monitor)
+VideosTab::VideosTab(Session& session, PlatformServices platform, QWidget* parent)
+    : ServiceLoadPage(LoadRules{.overlap = LoadRules::Overlap::lastAnswer, .successResetsRetries = false},
+                      session, parent)
     , m_platform(platform) {
     m_emptyPage = new EmptyState(QStringLiteral("movie"), QStringLiteral("Chưa có video nào"),
                                  QStringLiteral("Vào tab Mô hình → bấm chọn model để tạo video đầu tiên."),
@@ -61,6 +59,12 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
     column->addWidget(m_search);
 
     m_model = new JobListModel(this);
+    // Every list read for this tab, by a load or the refresh, lands in the model.
+    JobFeed& feed = session.jobs();
+    connect(&feed, &JobFeed::listRead, m_model, &JobListModel::replace);
+    connect(&feed, &JobFeed::listRead, this, &VideosTab::jobsTaken);
+    // A refresh keeps a running load's busy view, and a failed one its error and its "Thử lại".
+    connect(&feed, &JobFeed::refreshed, this, [this] { showRefreshed([this] { return listOrEmpty(); }); });
     m_filter = new JobFilterModel(m_model, this);
     m_delegate = new JobDelegate(this);
     auto* list = new JobListView(m_delegate, m_listPage);
@@ -117,7 +121,7 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
 
     // Posters for the finished rows on screen: asked for once scrolling, resizing or a new list
     // has settled for a moment, so rows flying past fetch nothing.
-    m_posters = new PosterLoader(m_platform.videoFrames, this->baseUrl(), this->cookie(), timings, this);
+    m_posters = new PosterLoader(m_platform.videoFrames, session.client(), this);
     m_posters->setPixelRatio(devicePixelRatioF());
     m_delegate->setPosters(m_posters);
     connect(m_posters, &PosterLoader::posterReady, m_list->viewport(), qOverload<>(&QWidget::update));
@@ -135,8 +139,6 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
     connect(m_filter, &QAbstractItemModel::modelReset, this, &VideosTab::postersSoon);
     m_list->viewport()->installEventFilter(this);
 
-    m_refresh.setInterval(timings.videosRefresh);
-    connect(&m_refresh, &QTimer::timeout, this, [this] { runDetached(tick(), lcScreens(), {}); });
     // The arcs of jobs in progress turn while the list shows them.
     m_spin.setInterval(50);
     connect(&m_spin, &QTimer::timeout, this, [this] {
@@ -144,6 +146,7 @@ VideosTab::VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServ
         m_delegate->setSpinnerAngle(m_angle);
         m_list->viewport()->update();
     });
+    feed.showList(this);
     start();
 }
 
@@ -151,7 +154,10 @@ VideosTab::~VideosTab() {
     // The preview goes with the tab that opened it.
     if (m_preview)
         m_preview->closePage();
-    m_refresh.stop();
+}
+
+bool VideosTab::refreshing() const {
+    return session().jobs().refreshing();
 }
 
 void VideosTab::setPosterCache(std::shared_ptr<PosterCache> cache) {
@@ -187,43 +193,18 @@ int VideosTab::shownCount() const {
     return m_filter->rowCount();
 }
 
-QCoro::Task<ServiceLoadPage::Show> VideosTab::fetch(const ApiClient& client) {
-    std::vector<JobRecord> jobs = co_await client.fetchJobs();
-    co_return [this, jobs = std::move(jobs)]() mutable {
-        takeJobs(std::move(jobs));
-        decideRefresh();
-        return listOrEmpty();
-    };
+QCoro::Task<ServiceLoadPage::Show> VideosTab::fetch(const ApiClient& /*client*/) {
+    // Read by the feed, which puts the list in the model and decides the refresh.
+    co_await session().jobs().load();
+    co_return [this] { return listOrEmpty(); };
 }
 
-QCoro::Task<> VideosTab::tick() {
-    QPointer<VideosTab> self = this;
-    try {
-        std::vector<JobRecord> jobs = co_await ApiClient(baseUrl(), cookie(), timings()).fetchJobs();
-        if (!self)
-            co_return;
-        takeJobs(std::move(jobs));
-        // A running load keeps its busy view, and a failed one its error and its "Thử lại".
-        showRefreshed([this] { return listOrEmpty(); });
-    } catch (...) {
-        // A tick says nothing: the next one tries again.
-    }
-}
-
-void VideosTab::decideRefresh() {
-    m_refresh.stop();
-    if (anyInProgress(m_model->jobs()))
-        m_refresh.start();
-}
-
-void VideosTab::takeJobs(std::vector<JobRecord> jobs) {
-    m_model->replace(std::move(jobs));
+void VideosTab::jobsTaken() {
     if (anyInProgress(m_model->jobs()))
         m_spin.start();
     else
         m_spin.stop();
     updateNoMatch();
-    emit jobsSeen(m_model->jobs());
 }
 
 QWidget* VideosTab::listOrEmpty() {
@@ -271,8 +252,8 @@ const JobRecord* VideosTab::jobAt(const QModelIndex& proxyIndex) const {
 void VideosTab::watch(const JobRecord& job) {
     if (m_preview && !m_preview->closing())
         return;
-    m_preview = new VideoPreviewPage(m_platform.videoPlayers, videoAddress(baseUrl(), job.id), job.title(),
-                                     cookie().value_or(QString()), themeRoot(this));
+    m_preview = new VideoPreviewPage(m_platform.videoPlayers, videoAddress(session().baseUrl(), job.id),
+                                     job.title(), session().cookie().value_or(QString()), themeRoot(this));
     // Played through, its first picture is the row's poster.
     connect(m_preview, &VideoPreviewPage::playedThrough, m_posters,
             [posters = m_posters, id = job.id](const QImage& first) { posters->offerPicture(id, first); });
@@ -281,9 +262,9 @@ void VideosTab::watch(const JobRecord& job) {
 }
 
 void VideosTab::save(const JobRecord& job) {
-    VideoSave save{.address = videoAddress(baseUrl(), job.id),
-                   .cookie = cookie().value_or(QString()),
-                   .limit = timings().videoDownload,
+    VideoSave save{.address = videoAddress(session().baseUrl(), job.id),
+                   .cookie = session().cookie().value_or(QString()),
+                   .limit = session().timings().videoDownload,
                    .dialogs = m_platform.saveFileDialog};
     // The whole video passes by: its poster is made from it.
     save.arrived = [posters = QPointer<PosterLoader>(m_posters), id = job.id](QByteArray start) {
@@ -296,7 +277,7 @@ void VideosTab::save(const JobRecord& job) {
 
 QCoro::Task<> VideosTab::startSave(VideoSave save) {
     QPointer<VideosTab> self = this;
-    ConnectivityMonitor* monitor = &m_monitor;
+    ConnectivityMonitor* monitor = &session().monitor();
     // Named, not a temporary inside the co_await: GCC 12 may destroy such a temporary twice.
     std::function<bool(const QString&)> say = [self](const QString& text) {
         if (self)
@@ -319,7 +300,8 @@ QCoro::Task<> VideosTab::shareLink(QString jobId) {
     QPointer<VideosTab> self = this;
     QString message;
     try {
-        const QString link = co_await ApiClient(baseUrl(), cookie(), timings()).fetchShareLink(jobId);
+        const ApiClient client = session().client();
+        const QString link = co_await client.fetchShareLink(jobId);
         if (!self)
             co_return;
         if (link.isEmpty()) {

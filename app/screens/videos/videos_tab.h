@@ -18,26 +18,26 @@ class QListView;
 
 namespace quilvo {
 
-class ConnectivityMonitor;
 class JobDelegate;
 class JobFilterModel;
 class JobListModel;
 class PosterCache;
 class PosterLoader;
 class PullToRefresh;
+class Session;
 class VideoPreviewPage;
 
 // The "Video của tôi" tab: the user's jobs with their status, searchable, refreshed every few
-// seconds while any is still being made, with watch, save and share for finished ones. Loads may
-// overlap with each other and with the refresh: the answer that arrives last sets the list.
+// seconds while any is still being made (by the session's job feed), with watch, save and share for
+// finished ones. Loads may overlap with each other and with the refresh: the answer that arrives
+// last sets the list.
 class VideosTab : public ServiceLoadPage {
     Q_OBJECT
 public:
-    VideosTab(ConnectivityMonitor& monitor, Timings timings, PlatformServices platform, QString baseUrl,
-              std::optional<QString> cookie, QWidget* parent = nullptr);
+    VideosTab(Session& session, PlatformServices platform, QWidget* parent = nullptr);
     ~VideosTab() override;
 
-    bool refreshing() const { return m_refresh.isActive(); }
+    bool refreshing() const;
     JobListModel* jobs() const { return m_model; }
     QListView* list() const { return m_list; }
     // Jobs shown after the search.
@@ -52,10 +52,6 @@ public:
     void save(const JobRecord& job);
     void share(const JobRecord& job);
 
-signals:
-    // Every list the tab shows, from its loads and its refresh.
-    void jobsSeen(const std::vector<quilvo::JobRecord>& jobs);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QCoro::Task<Show> fetch(const ApiClient& client) override;
@@ -63,11 +59,10 @@ protected:
     QString failureMessage(const std::exception_ptr& failure) const override;
 
 private:
-    QCoro::Task<> tick();
     QCoro::Task<> shareLink(QString jobId);
     QCoro::Task<> startSave(VideoSave save);
-    void decideRefresh();
-    void takeJobs(std::vector<JobRecord> jobs);
+    // A list the feed read for this tab is in the model.
+    void jobsTaken();
     // The page that shows the list as it is now.
     QWidget* listOrEmpty();
     void updateNoMatch();
@@ -77,9 +72,7 @@ private:
     void showMenu(const QModelIndex& index, const QPoint& globalPos);
     const JobRecord* jobAt(const QModelIndex& proxyIndex) const;
 
-    ConnectivityMonitor& m_monitor;
     PlatformServices m_platform;
-    QTimer m_refresh;
     QTimer m_spin;
     int m_angle = 0;
 
