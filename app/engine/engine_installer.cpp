@@ -24,14 +24,15 @@ namespace {
 const QString portableTopFolder = QStringLiteral("ComfyUI_windows_portable");
 
 // A model file on the hub: owner/repository/resolve/main/<file>.
-EngineDownload modelFile(const EngineLocation& location, const BuildSettings& sites, const char* label,
+DownloadTarget modelFile(const EngineLocation& location, const BuildSettings& sites, const char* label,
                          qint64 expectedMb, const char* repositoryAndFile, const char* folder) {
     const QString file = QString::fromLatin1(repositoryAndFile).section(QLatin1Char('/'), -1);
-    return EngineDownload{QString::fromUtf8(label), expectedMb,
-                          QUrl(sites.modelHub + QString::fromLatin1(repositoryAndFile)),
-                          location.comfyFolder() + QStringLiteral("/models/") + QString::fromLatin1(folder) +
-                              QLatin1Char('/') + file,
-                          QByteArray()}; // the hub declares each file's digest itself
+    // No digest pinned: the hub declares each file's own.
+    return DownloadTarget{.url = QUrl(sites.modelHub + QString::fromLatin1(repositoryAndFile)),
+                          .path = location.comfyFolder() + QStringLiteral("/models/") +
+                                  QString::fromLatin1(folder) + QLatin1Char('/') + file,
+                          .label = QString::fromUtf8(label),
+                          .expectedMb = expectedMb};
 }
 
 // Each entry of the archive's top folder moves one level up into the engine root, one rename at a
@@ -79,17 +80,18 @@ void createFolder(const QString& path) {
 
 } // namespace
 
-EngineDownload comfyArchiveDownload(const EngineLocation& location, const BuildSettings& sites) {
-    return EngineDownload{
-        QStringLiteral("ComfyUI portable"), 2048,
-        QUrl(sites.releaseSite +
-             QStringLiteral(
-                 "/Comfy-Org/ComfyUI/releases/download/v0.39.0/ComfyUI_windows_portable_nvidia.7z")),
-        QDir(location.downloadFolder()).filePath(QStringLiteral("ComfyUI_portable.7z")),
-        sites.comfyArchiveSha256};
+DownloadTarget comfyArchiveDownload(const EngineLocation& location, const BuildSettings& sites) {
+    return DownloadTarget{
+        .url = QUrl(sites.releaseSite +
+                    QStringLiteral(
+                        "/Comfy-Org/ComfyUI/releases/download/v0.39.0/ComfyUI_windows_portable_nvidia.7z")),
+        .path = QDir(location.downloadFolder()).filePath(QStringLiteral("ComfyUI_portable.7z")),
+        .label = QStringLiteral("ComfyUI portable"),
+        .expectedMb = 2048,
+        .pinnedSha256 = sites.comfyArchiveSha256};
 }
 
-QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const BuildSettings& sites) {
+QList<DownloadTarget> engineModelDownloads(const EngineLocation& location, const BuildSettings& sites) {
     return {
         modelFile(location, sites, "Wan2.2 Animate 14B FP8", 18400,
                   "/Morsa/WanVideo_comfy_fp8_scaled/resolve/main/Wan22Animate/"
@@ -140,17 +142,18 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
     markInstallUnderWay(m_location.installMarkPath());
     const QString sevenZip = co_await locateSevenZip(m_location, m_sites, downloader, progress);
 
-    const EngineDownload archive = comfyArchiveDownload(m_location, m_sites);
+    const DownloadTarget archive = comfyArchiveDownload(m_location, m_sites);
     if (QFileInfo(comfyFolder).isDir()) {
         report(QStringLiteral("ComfyUI"), 1.0, QStringLiteral("ComfyUI đã có — bỏ qua"));
     } else {
-        co_await downloader.download(archive.url, archive.target, archive.label, archive.expectedMb, progress,
-                                     {}, archive.pinnedSha256);
+        // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
+        DownloadReports archiveReports{.progress = progress};
+        co_await downloader.download(archive, std::move(archiveReports));
         report(QStringLiteral("Giải nén"), std::nullopt, QStringLiteral("Đang giải nén ComfyUI (~2 GB)…"));
         // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
         // -sccUTF-8: its messages in UTF-8 whatever the console's code page (a Vietnamese path in
         // an error stays readable).
-        const QStringList arguments{QStringLiteral("x"), QDir::toNativeSeparators(archive.target),
+        const QStringList arguments{QStringLiteral("x"), QDir::toNativeSeparators(archive.path),
                                     QStringLiteral("-o") + QDir::toNativeSeparators(engineRoot),
                                     QStringLiteral("-y"), QStringLiteral("-sccUTF-8")};
         const ToolResult extraction = co_await ToolRunner::run(sevenZip, arguments);
@@ -160,16 +163,17 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
         report(QStringLiteral("Giải nén"), 1.0, QStringLiteral("ComfyUI xong"));
     }
     // Also an archive left by an earlier run; a file that will not go away harms nothing.
-    QFile::remove(archive.target);
+    QFile::remove(archive.path);
 
     for (const char* folder : {"models/diffusion_models", "models/text_encoders", "models/vae",
                                "models/clip_vision", "models/loras", "user/default/workflows"})
         createFolder(comfyFolder + QLatin1Char('/') + QString::fromLatin1(folder));
 
-    const QList<EngineDownload> models = engineModelDownloads(m_location, m_sites);
-    for (const EngineDownload& model : models)
-        co_await downloader.download(model.url, model.target, model.label, model.expectedMb, progress,
-                                     transfer);
+    const QList<DownloadTarget> models = engineModelDownloads(m_location, m_sites);
+    for (const DownloadTarget& model : models) {
+        DownloadReports modelReports{progress, transfer};
+        co_await downloader.download(model, std::move(modelReports));
+    }
 
     if (writeWorkflowFileIfAbsent(comfyFolder))
         report(QStringLiteral("Workflow"), 1.0, QStringLiteral("Workflow cài xong"));

@@ -6,26 +6,19 @@
 #include "engine/install_error.h"
 #include "engine/install_progress.h"
 
+#include "engine/download_target.h"
 #include <QCoro/QCoroTask>
+
 #include <QList>
 #include <QString>
 #include <QUrl>
 
 namespace quilvo {
 
-// One file the installer fetches.
-struct EngineDownload {
-    QString label;
-    qint64 expectedMb = 0;
-    QUrl url;
-    QString target;
-    QByteArray pinnedSha256; // lower-case hex; empty: the site's declared digest, if any, decides
-};
-
 // The ComfyUI portable archive, downloaded to the temporary folder when ComfyUI is missing.
-EngineDownload comfyArchiveDownload(const EngineLocation& location, const BuildSettings& sites);
+DownloadTarget comfyArchiveDownload(const EngineLocation& location, const BuildSettings& sites);
 // The five model files, in the order they are fetched.
-QList<EngineDownload> engineModelDownloads(const EngineLocation& location, const BuildSettings& sites);
+QList<DownloadTarget> engineModelDownloads(const EngineLocation& location, const BuildSettings& sites);
 
 // Puts the local engine in place: 7-Zip, ComfyUI portable, the six model folders, the five model
 // files and the workflow. Every piece already there is skipped, so a failed run is finished by

@@ -7,6 +7,7 @@
 #include "core/own_thread.h"
 #include "core/redirects.h"
 #include "engine/background_writer.h"
+#include "engine/download_buffers.h"
 #include "engine/download_progress.h"
 #include "engine/download_resume.h"
 #include "engine/parted_fetch.h"
@@ -29,15 +30,6 @@
 namespace quilvo {
 
 namespace {
-
-// Read a megabyte at a time.
-constexpr qint64 chunkBytes = 1024 * 1024;
-// What Qt may hold for us before it stops reading the socket: memory stays flat for any size. At
-// one or two megabytes Qt's HTTP thread stops and starts the connection so often that the transfer
-// runs at half its speed; from four it streams.
-constexpr qint64 replyBufferBytes = 4 * chunkBytes;
-// What may wait in memory for the disk.
-constexpr qint64 queuedBytes = 4 * chunkBytes;
 
 // Redirects are followed here, not by Qt: every answer's head ends the wait.
 bool isFinalHead(QNetworkReply* reply) {
@@ -170,7 +162,7 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
                 request.setRawHeader("If-Range", resume->validator);
             }
             reply.reset(network.get(request));
-            reply->setReadBufferSize(replyBufferBytes);
+            reply->setReadBufferSize(downloadBuffers::oneStream);
 
             const bool answered = co_await awaitResponseHead(reply.get(), headerLimit);
             if (!answered) {
@@ -247,7 +239,9 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
 // its SHA-256 (computed as the bytes arrive); a ".tmp" that can never become the file is discarded.
 QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QString label,
                                    Millis stallLimit, BackgroundWriter::Digest digest,
-                                   const ProgressCallback& progress, const TransferCallback& transfer) {
+                                   const DownloadReports& reports) {
+    const ProgressCallback& progress = reports.progress;
+    const TransferCallback& transfer = reports.transfer;
     QNetworkReply* reply = opened.reply.get();
     const qint64 offset = opened.offset;
     const qint64 declaredLength = opened.declaredLength;
@@ -271,7 +265,7 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
             forgetResumePoint(temporaryPath); // this attempt cannot be resumed later
     }
     // The disk is written on a thread of its own; at most a few megabytes wait for it.
-    BackgroundWriter writer(std::move(file), queuedBytes, digest,
+    BackgroundWriter writer(std::move(file), downloadBuffers::queued, digest,
                             offset > 0 ? ByteRanges{{0, offset}} : ByteRanges{});
     // A server that compresses although asked not to: undone here, in bounded pieces.
     ContentDecoder decoder(reply->rawHeader("Content-Encoding"));
@@ -312,7 +306,7 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
             if (decoder.identity()) {
                 if (reply->bytesAvailable() <= 0)
                     return;
-                chunk = writer.spareBuffer(chunkBytes);
+                chunk = writer.spareBuffer(downloadBuffers::chunk);
                 const qint64 got = reply->read(chunk.data(), chunk.size());
                 if (got <= 0)
                     return;
@@ -321,9 +315,9 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
                 if (!decoder.hasPending()) {
                     if (reply->bytesAvailable() <= 0)
                         return;
-                    decoder.feed(reply->read(chunkBytes));
+                    decoder.feed(reply->read(downloadBuffers::chunk));
                 }
-                chunk = decoder.take(chunkBytes);
+                chunk = decoder.take(downloadBuffers::chunk);
                 if (decoder.failed()) {
                     damaged = true;
                     reply->abort();
@@ -393,8 +387,7 @@ bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb) {
 }
 
 FileDownloader::FileDownloader(Millis headerLimit, Millis stallLimit, RangeRules ranges)
-    : m_headerLimit(headerLimit)
-    , m_stallLimit(stallLimit)
+    : m_limits{headerLimit, stallLimit}
     , m_ranges(ranges) {}
 
 namespace {
@@ -449,19 +442,21 @@ TransferCallback transferAt(QObject* home, const TransferCallback& transfer) {
     };
 }
 
-QCoro::Task<> downloadHere(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                           ProgressCallback progress, TransferCallback transfer, QByteArray pinnedSha256,
-                           Millis headerLimit, Millis stallLimit, RangeRules ranges) {
-    const QString temporaryPath = targetPath + QStringLiteral(".tmp");
+QCoro::Task<> downloadHere(DownloadTarget target, DownloadReports reports, DownloadLimits limits,
+                           RangeRules ranges) {
+    const QString& label = target.label;
+    const QString temporaryPath = target.path + QStringLiteral(".tmp");
     // A client of its own for every file: nothing is shared between downloads.
     QNetworkAccessManager network;
     QByteArray expected;
     QByteArray actual;
     // Parts where the server serves them; one stream when it turns out not to, from zero.
     for (bool partsAllowed = true;; partsAllowed = false) {
-        OpenedBody opened = co_await openBody(network, url, temporaryPath, label, expectedMb, headerLimit);
+        OpenedBody opened =
+            co_await openBody(network, target.url, temporaryPath, label, target.expectedMb, limits.headers);
         // A digest pinned when the program was built outranks what a server declares.
-        expected = pinnedSha256.isEmpty() ? opened.declaredSha256 : pinnedSha256.trimmed().toLower();
+        expected =
+            target.pinnedSha256.isEmpty() ? opened.declaredSha256 : target.pinnedSha256.trimmed().toLower();
         const BackgroundWriter::Digest digest =
             expected.isEmpty() ? BackgroundWriter::Digest::none : BackgroundWriter::Digest::sha256;
         // Parts over several connections where the server serves ranges of the same file and there
@@ -472,15 +467,13 @@ QCoro::Task<> downloadHere(QUrl url, QString targetPath, QString label, qint64 e
                              (opened.parted || (!expected.isEmpty() && ranges.connections > 1 &&
                                                 opened.total - opened.offset >= ranges.minimumBytes));
         if (!inParts) {
-            actual =
-                co_await streamBody(opened, temporaryPath, label, stallLimit, digest, progress, transfer);
+            actual = co_await streamBody(opened, temporaryPath, label, limits.stall, digest, reports);
             break;
         }
         PartedFile file{opened.address,          opened.validator, opened.total,  opened.done,
                         std::move(opened.reply), opened.offset,    temporaryPath, label};
         try {
-            actual = co_await fetchInParts(std::move(file), ranges, headerLimit, stallLimit, digest, progress,
-                                           transfer);
+            actual = co_await fetchInParts(std::move(file), ranges, limits, digest, reports);
             break;
         } catch (const RangesRefused&) {
             qCInfo(lcEngine, "%s: ranges answered with the whole file: one stream", qUtf8Printable(label));
@@ -495,29 +488,26 @@ QCoro::Task<> downloadHere(QUrl url, QString targetPath, QString label, qint64 e
                                           "lần cài sau sẽ tải lại từ đầu.")
                                .arg(label));
     }
-    moveIntoPlace(temporaryPath, targetPath);
+    moveIntoPlace(temporaryPath, target.path);
     forgetResumePoint(temporaryPath);
-    reportProgress(progress, label, 1.0, label + QStringLiteral(" xong"));
+    reportProgress(reports.progress, label, 1.0, label + QStringLiteral(" xong"));
 }
 
 } // namespace
 
-QCoro::Task<> FileDownloader::download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                                       ProgressCallback progress, TransferCallback transfer,
-                                       QByteArray pinnedSha256) const {
-    if (isAlreadyDownloaded(targetPath, expectedMb)) {
-        reportProgress(progress, label, 1.0, label + QStringLiteral(" đã có — bỏ qua"));
+QCoro::Task<> FileDownloader::download(DownloadTarget target, DownloadReports reports) const {
+    if (isAlreadyDownloaded(target.path, target.expectedMb)) {
+        reportProgress(reports.progress, target.label, 1.0, target.label + QStringLiteral(" đã có — bỏ qua"));
         co_return;
     }
     // On a thread of its own: at a gigabyte a second every byte would otherwise pass the window's
     // thread, which then stops for milliseconds at a time copying, freeing and being preempted.
-    const Millis headerLimit = m_headerLimit;
-    const Millis stallLimit = m_stallLimit;
+    const DownloadLimits limits = m_limits;
     const RangeRules ranges = m_ranges;
     // Named before the wait: GCC 12 mishandles a temporary inside a co_await.
     std::function<QCoro::Task<>(QObject*)> work = [=](QObject* home) {
-        return downloadHere(url, targetPath, label, expectedMb, progressAt(home, progress),
-                            transferAt(home, transfer), pinnedSha256, headerLimit, stallLimit, ranges);
+        return downloadHere(target, {progressAt(home, reports.progress), transferAt(home, reports.transfer)},
+                            limits, ranges);
     };
     co_await runOnOwnThread(std::move(work));
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/timings.h"
+#include "engine/download_target.h"
 #include "engine/install_error.h"
-#include "engine/install_progress.h"
 #include "engine/parted_fetch.h"
 
 #include <QCoro/QCoroTask>
@@ -19,8 +18,8 @@ bool isAlreadyDownloaded(const QString& targetPath, qint64 expectedMb);
 // the whole body is in. A file already present with at least 95 % of the expected size is kept.
 class FileDownloader {
 public:
-    explicit FileDownloader(Millis headerLimit = Timings{}.engineDownloadHeaders,
-                            Millis stallLimit = Timings{}.engineDownloadStall, RangeRules ranges = {});
+    explicit FileDownloader(Millis headerLimit = DownloadLimits{}.headers,
+                            Millis stallLimit = DownloadLimits{}.stall, RangeRules ranges = {});
 
     // Completes when the file is at `targetPath`. Fails with an InstallError for a time-out (the
     // headers, or no byte of the body for the stall limit), a status other than 200, a body that
@@ -32,17 +31,14 @@ public:
     // nothing retried. What arrived stays in the ".tmp": the next call asks only for what is
     // missing when the server can send it (Range with If-Range, answered by 206), and starts from
     // zero otherwise.
-    // The file is checked before it is put in place: against `pinnedSha256` (lower-case hex) when
+    // The file is checked before it is put in place: against the target's pinned SHA-256 when
     // given, else against the SHA-256 a server declared on the way (X-Linked-ETag). A file that
     // does not match is deleted with all that would resume it, and fails with an InstallError;
     // with no digest at all the file is accepted as it came.
-    QCoro::Task<> download(QUrl url, QString targetPath, QString label, qint64 expectedMb,
-                           ProgressCallback progress, TransferCallback transfer = {},
-                           QByteArray pinnedSha256 = {}) const;
+    QCoro::Task<> download(DownloadTarget target, DownloadReports reports = {}) const;
 
 private:
-    Millis m_headerLimit;
-    Millis m_stallLimit;
+    DownloadLimits m_limits;
     RangeRules m_ranges;
 };
 

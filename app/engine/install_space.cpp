@@ -52,12 +52,12 @@ InstallSizes plannedInstallSizes(const EngineLocation& location, const BuildSett
     if (!QFileInfo(location.installedSevenZip()).isFile())
         sizes.extractor = stillToWrite(downloadedExtractorPath(location), 1);
     if (!QFileInfo(location.comfyFolder()).isDir()) {
-        const EngineDownload archive = comfyArchiveDownload(location, sites);
-        sizes.archive = stillToWrite(archive.target, archive.expectedMb);
+        const DownloadTarget archive = comfyArchiveDownload(location, sites);
+        sizes.archive = stillToWrite(archive.path, archive.expectedMb);
         sizes.extracted = archive.expectedMb * 1'000'000 * extractionFactor;
     }
-    for (const EngineDownload& model : engineModelDownloads(location, sites))
-        sizes.models += stillToWrite(model.target, model.expectedMb);
+    for (const DownloadTarget& model : engineModelDownloads(location, sites))
+        sizes.models += stillToWrite(model.path, model.expectedMb);
     if (!QFileInfo::exists(workflowFilePath(location.comfyFolder())))
         sizes.workflow = workflowFileContent().size();
     return sizes;

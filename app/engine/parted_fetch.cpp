@@ -2,8 +2,11 @@
 
 #include "core/content_decoder.h"
 #include "core/failure_words.h"
+#include "engine/connection_ramp.h"
+#include "engine/download_buffers.h"
 #include "engine/download_progress.h"
 #include "engine/install_error.h"
+#include "engine/piece_plan.h"
 
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
@@ -12,9 +15,7 @@
 #include <QPromise>
 #include <QTimer>
 #include <algorithm>
-#include <deque>
 #include <exception>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -23,23 +24,12 @@ namespace quilvo {
 
 namespace {
 
-constexpr qint64 chunkBytes = 1024 * 1024;
-// What Qt may hold for one connection before it stops reading its socket. The first answer, which
-// may stream the whole file alone, gets what one stream needs to keep going (see FileDownloader);
-// the other parts less, for the memory of eight.
-constexpr qint64 firstBufferBytes = 4 * chunkBytes;
-constexpr qint64 replyBufferBytes = chunkBytes;
-// What may wait in memory for the disk, all connections together.
-constexpr qint64 queuedBytes = 4 * chunkBytes;
 // Connections one client carries: Qt opens at most six to a server per client, and every client
 // has a thread of its own.
 constexpr int connectionsPerClient = 4;
 // How far ahead of the first answer a new connection starts, in pieces: more than the first
 // answer streams in a ramp window on a fast line.
-constexpr qint64 firstLeadPieces = 8;
-// What a ramp window must bring over the one before to count as more: a lone stream still speeding
-// up by this much has not shown its pace, and a step that brings less is taken back.
-constexpr double rampGain = 1.25;
+constexpr int firstLeadPieces = 8;
 
 QString timeoutText() {
     return QStringLiteral("Timeout kết nối — kiểm tra mạng");
@@ -63,17 +53,18 @@ struct Slot {
 
 class PartedFetch {
 public:
-    PartedFetch(PartedFile& file, const RangeRules& rules, Millis headerLimit, Millis stallLimit,
-                BackgroundWriter& writer, const ProgressCallback& progress, const TransferCallback& transfer)
+    PartedFetch(PartedFile& file, const RangeRules& rules, const DownloadLimits& limits,
+                BackgroundWriter& writer, const DownloadReports& reports)
         : m_file(file)
         , m_rules(rules)
-        , m_headerLimit(headerLimit)
-        , m_stallLimit(stallLimit)
+        , m_limits(limits)
         , m_writer(writer)
-        , m_progress(progress)
-        , m_transfer(transfer)
+        , m_reports(reports)
         , m_tracker(file.label, file.total)
-        , m_received(file.done.covered()) {
+        , m_received(file.done.covered())
+        , m_plan(file.done, file.total, file.firstOffset, rules.pieceBytes)
+        , m_ramp({.most = int(std::min<qint64>(std::max(rules.connections, 1), qint64(m_plan.count()) + 1)),
+                  .fastStream = rules.fastStream}) {
         m_done.start();
     }
 
@@ -83,9 +74,8 @@ public:
     }
 
     QFuture<void> run() {
-        planPieces();
-        const int count = int(std::min<qint64>(m_rules.connections, qint64(m_pieces.size()) + 1));
-        for (int i = 0; i < std::max(count, 1); ++i) {
+        const int count = int(std::min<qint64>(std::max(m_rules.connections, 1), qint64(m_plan.count()) + 1));
+        for (int i = 0; i < count; ++i) {
             auto slot = std::make_unique<Slot>();
             if (i % connectionsPerClient == 0)
                 m_networks.push_back(std::make_unique<QNetworkAccessManager>());
@@ -99,24 +89,24 @@ public:
             for (auto& slot : m_slots)
                 advance(*slot);
         });
-        if (m_transfer)
-            m_transfer(m_file.label, m_received, m_file.total);
+        if (m_reports.transfer)
+            m_reports.transfer(m_file.label, m_received, m_file.total);
         // The first connection goes on with the answer that opened the download.
         Slot& first = *m_slots.front();
         first.busy = true;
         first.next = m_file.firstOffset;
-        first.end = m_firstEnd;
+        first.end = m_plan.firstEnd();
         first.asked = m_file.total;
-        attach(first, m_file.first.release(), firstBufferBytes);
+        attach(first, m_file.first.release(), downloadBuffers::oneStream);
         first.headSeen = true;
         armStall(first);
         if (m_rules.rampWindow.count() > 0 && m_slots.size() > 1) {
             m_active = 1;
-            m_windowStart = m_received;
-            m_ramp.setInterval(m_rules.rampWindow);
-            QObject::connect(&m_ramp, &QTimer::timeout, &m_context, [this] { rampStep(); });
-            m_ramp.start();
-            m_rampClock.start();
+            m_window.setSingleShot(true);
+            m_window.setInterval(m_rules.rampWindow);
+            QObject::connect(&m_window, &QTimer::timeout, &m_context, [this] { windowEnded(); });
+            m_windowWanted = true;
+            startWindowWhenFlowing();
         } else {
             m_active = int(m_slots.size());
         }
@@ -129,69 +119,38 @@ public:
     std::exception_ptr failure() const { return m_failure; }
 
 private:
-    // One window of the ramp: what the last step brought decides the next.
-    void rampStep() {
-        const double seconds = double(m_rampClock.nsecsElapsed()) / 1e9;
-        m_rampClock.restart();
+    // A window of the ramp ended: what it brought decides the next step.
+    void windowEnded() {
+        const double seconds = double(m_windowClock.nsecsElapsed()) / 1e9;
         const double rate = double(m_received - m_windowStart) / std::max(seconds, 1e-3);
-        m_windowStart = m_received;
-        // The first window warms up (the writer's thread, the page cache): it decides nothing.
-        if (m_warmingUp) {
-            m_warmingUp = false;
-            m_streamRate = rate;
-            return;
-        }
-        if (m_active == 1) {
-            if (rate >= double(m_rules.fastStream)) {
-                m_ramp.stop(); // the line gives one stream all it has: a second would only share it
-                return;
-            }
-            // One stream still speeding up (its connection's slow start, the caches on the way)
-            // has not shown what it gets: a connection added now would be credited with its rise.
-            if (rate > m_streamRate * rampGain) {
-                m_streamRate = rate;
-                return;
-            }
-        }
-        if (m_lastRate > 0 && rate < m_lastRate * rampGain) {
-            m_active = m_lastActive; // the step gained nothing: its connections end with their parts
-            m_ramp.stop();
-            return;
-        }
-        m_lastRate = rate;
-        m_lastActive = m_active;
-        const int more = std::min(int(m_slots.size()), m_active * 2);
-        for (int i = m_active; i < more; ++i) {
-            m_active = i + 1;
+        const int before = m_active;
+        m_active = m_ramp.window(rate);
+        // A step's connections start now; those of a step taken back end with their parts.
+        for (int i = before; i < m_active; ++i)
             startNext(*m_slots[size_t(i)]);
+        if (m_ramp.settled())
+            return;
+        m_windowWanted = true;
+        startWindowWhenFlowing();
+    }
+
+    // The next window counts from when every connection allowed is answering (or has failed,
+    // and waits to ask again): a step is not blamed for its connections' first round trip.
+    void startWindowWhenFlowing() {
+        if (!m_windowWanted || m_finished)
+            return;
+        for (int i = 0; i < m_active; ++i) {
+            const Slot& slot = *m_slots[size_t(i)];
+            if (slot.busy && slot.failures == 0 && !(slot.reply && slot.headSeen && !slot.refused))
+                return;
         }
-        if (m_active >= int(m_slots.size()))
-            m_ramp.stop();
+        m_windowWanted = false;
+        m_windowStart = m_received;
+        m_windowClock.start();
+        m_window.start();
     }
 
-    // The first answer's piece, then everything else missing in pieces, lowest first.
-    void planPieces() {
-        m_firstEnd = m_file.firstOffset;
-        for (const ByteRanges::Range& gap : m_file.done.missing(m_file.total)) {
-            qint64 at = gap.first;
-            if (gap.first == m_file.firstOffset) {
-                m_firstEnd = std::min(gap.end, m_file.firstOffset + m_rules.pieceBytes);
-                at = m_firstEnd;
-            }
-            addPieces(at, gap.end);
-        }
-        // The first answer starts inside what is kept (asked for again, to learn whether the
-        // file is still the same): its piece is a byte, the same byte.
-        if (m_firstEnd == m_file.firstOffset)
-            m_firstEnd = std::min(m_file.total, m_file.firstOffset + 1);
-    }
-
-    void addPieces(qint64 from, qint64 to) {
-        for (qint64 at = from; at < to; at += m_rules.pieceBytes)
-            m_pieces.push_back({at, std::min(to, at + m_rules.pieceBytes)});
-    }
-
-    void attach(Slot& slot, QNetworkReply* reply, qint64 bufferBytes = replyBufferBytes) {
+    void attach(Slot& slot, QNetworkReply* reply, qint64 bufferBytes) {
         slot.reply = reply;
         reply->setReadBufferSize(bufferBytes);
         Slot* raw = &slot;
@@ -222,7 +181,7 @@ private:
 
     void armStall(Slot& slot) {
         slot.waiting = Slot::Wait::body;
-        slot.timer.start(m_stallLimit);
+        slot.timer.start(m_limits.stall);
     }
 
     void request(Slot& slot, qint64 from, qint64 to) {
@@ -238,9 +197,10 @@ private:
         request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(to - 1));
         request.setRawHeader("If-Range", m_file.validator);
         // What Qt may hold for the connection: one alone gets what one stream needs to keep going.
-        attach(slot, slot.network->get(request), std::max(replyBufferBytes, firstBufferBytes / m_active));
+        attach(slot, slot.network->get(request),
+               std::max(downloadBuffers::onePart, downloadBuffers::oneStream / m_active));
         slot.waiting = Slot::Wait::head;
-        slot.timer.start(m_headerLimit);
+        slot.timer.start(m_limits.headers);
     }
 
     void headArrived(Slot& slot) {
@@ -256,6 +216,7 @@ private:
             range->total == m_file.total &&
             ContentDecoder::isIdentity(reply->rawHeader("Content-Encoding"))) {
             armStall(slot);
+            startWindowWhenFlowing();
             return;
         }
         if (status.toInt() == 200 && resumeValidator(reply->rawHeader("ETag"),
@@ -297,7 +258,7 @@ private:
             return;
         case Slot::Wait::body:
             if (m_writer.full()) { // the disk keeps us from reading: not the network's fault
-                slot.timer.start(m_stallLimit);
+                slot.timer.start(m_limits.stall);
                 return;
             }
             [[fallthrough]];
@@ -326,7 +287,8 @@ private:
             const qint64 available = reply->bytesAvailable();
             if (available <= 0)
                 break;
-            QByteArray chunk = m_writer.spareBuffer(std::min({available, chunkBytes, slot.end - slot.next}));
+            QByteArray chunk =
+                m_writer.spareBuffer(std::min({available, downloadBuffers::chunk, slot.end - slot.next}));
             const qint64 got = reply->read(chunk.data(), chunk.size());
             if (got <= 0)
                 break;
@@ -336,18 +298,18 @@ private:
             slot.failures = 0; // it moves: a later drop starts its count again
             m_received += got;
             m_writer.write(std::move(chunk), at);
-            if (m_transfer)
-                m_transfer(m_file.label, m_received, m_file.total);
+            if (m_reports.transfer)
+                m_reports.transfer(m_file.label, m_received, m_file.total);
             if (const auto line = m_tracker.advance(m_received))
-                reportProgress(m_progress, m_file.label, line->fraction, line->message);
+                reportProgress(m_reports.progress, m_file.label, line->fraction, line->message);
         }
         // An answer that streams on to the end of the file takes the next piece when it is nobody's.
-        if (slot.next >= slot.end && slot.asked > slot.end && !m_pieces.empty() &&
-            m_pieces.front().first == slot.end) {
-            slot.end = m_pieces.front().end;
-            m_pieces.pop_front();
-            advance(slot);
-            return;
+        if (slot.next >= slot.end && slot.asked > slot.end) {
+            if (const std::optional<qint64> end = m_plan.continueAt(slot.end)) {
+                slot.end = *end;
+                advance(slot);
+                return;
+            }
         }
         if (slot.next >= slot.end) {
             // All of the part is in. An answer that asked for exactly it ends on its own and
@@ -379,46 +341,35 @@ private:
             finishIfIdle();
             return;
         }
-        if (!m_pieces.empty()) {
-            // A connection's first piece lies a few pieces ahead of the first answer, which streams
-            // on through the pieces after its own instead of being cut for a connection that may
-            // not last (the ramp takes back a step that gains nothing). Not further: a file system
-            // may fill the gap before a write far past the end (NTFS does), holding up the writer.
-            if (!slot.started && slotIndex(slot) > 0) {
-                slot.started = true;
-                const qint64 ahead = m_slots.front()->end + firstLeadPieces * m_rules.pieceBytes;
-                auto chosen = std::find_if(m_pieces.begin(), m_pieces.end(),
-                                           [ahead](const ByteRanges::Range& p) { return p.first >= ahead; });
-                if (chosen == m_pieces.end())
-                    chosen = std::prev(m_pieces.end());
-                const ByteRanges::Range piece = *chosen;
-                m_pieces.erase(chosen);
-                request(slot, piece.first, piece.end);
-                return;
-            }
+        // A connection's first piece lies a few pieces ahead of the first answer. Not further: a
+        // file system may fill the gap before a write far past the end (NTFS does), holding up
+        // the writer.
+        const bool firstPiece = !slot.started && slotIndex(slot) > 0;
+        const std::optional<PiecePlan::Range> piece =
+            firstPiece ? m_plan.takeAhead(m_slots.front()->end, firstLeadPieces)
+                       : m_plan.takeLowest(m_active == 1);
+        if (piece) {
             slot.started = true;
-            ByteRanges::Range piece = m_pieces.front();
-            m_pieces.pop_front();
-            // Alone on the line (the ramp found more no faster): one request for all that follows.
-            while (m_active == 1 && !m_pieces.empty() && m_pieces.front().first == piece.end) {
-                piece.end = m_pieces.front().end;
-                m_pieces.pop_front();
-            }
-            request(slot, piece.first, piece.end);
+            request(slot, piece->first, piece->end);
             return;
         }
-        Slot* largest = nullptr;
-        for (auto& other : m_slots)
-            if (other->busy && (!largest || other->end - other->next > largest->end - largest->next))
-                largest = other.get();
-        if (largest && largest->end - largest->next >= 2 * m_rules.smallestSteal) {
-            const qint64 middle = largest->next + (largest->end - largest->next) / 2;
-            const qint64 end = largest->end;
-            largest->end = middle;
-            request(slot, middle, end);
+        std::vector<PiecePlan::Part> running;
+        std::vector<Slot*> owners;
+        for (auto& other : m_slots) {
+            if (other->busy) {
+                running.push_back({other->next, other->end});
+                owners.push_back(other.get());
+            }
+        }
+        if (const std::optional<PiecePlan::Steal> half = PiecePlan::steal(running, m_rules.smallestSteal)) {
+            Slot& largest = *owners[half->part];
+            const qint64 end = largest.end;
+            largest.end = half->from;
+            request(slot, half->from, end);
             return;
         }
         finishIfIdle();
+        startWindowWhenFlowing(); // an idle connection holds no window back
     }
 
     void finishIfIdle() {
@@ -449,6 +400,7 @@ private:
         // The part stays this connection's (others may take half of it meanwhile).
         slot.waiting = Slot::Wait::retry;
         slot.timer.start(m_rules.retryPause);
+        startWindowWhenFlowing();
     }
 
     void fatal(std::exception_ptr reason, bool nothingKept) {
@@ -463,7 +415,7 @@ private:
         if (m_finished)
             return;
         m_finished = true;
-        m_ramp.stop();
+        m_window.stop();
         for (auto& slot : m_slots)
             dropReply(*slot);
         m_done.finish();
@@ -475,24 +427,19 @@ public:
 private:
     PartedFile& m_file;
     const RangeRules m_rules;
-    const Millis m_headerLimit;
-    const Millis m_stallLimit;
+    const DownloadLimits m_limits;
     BackgroundWriter& m_writer;
-    const ProgressCallback& m_progress;
-    const TransferCallback& m_transfer;
+    const DownloadReports& m_reports;
     DownloadProgress m_tracker;
     qint64 m_received = 0;
-    qint64 m_firstEnd = 0;
-    std::deque<ByteRanges::Range> m_pieces;
+    PiecePlan m_plan;
+    ConnectionRamp m_ramp;
     std::vector<std::unique_ptr<QNetworkAccessManager>> m_networks;
     int m_active = 1; // connections the ramp allows
-    QTimer m_ramp;
-    QElapsedTimer m_rampClock;
+    QTimer m_window;  // the ramp's window
+    QElapsedTimer m_windowClock;
     qint64 m_windowStart = 0;
-    double m_lastRate = 0;
-    double m_streamRate = 0; // the first answer's, alone, in the window before
-    int m_lastActive = 1;
-    bool m_warmingUp = true;
+    bool m_windowWanted = false; // a window starts once every connection allowed answers
     std::vector<std::unique_ptr<Slot>> m_slots;
     QObject m_context; // every connection of ours ends with it
     QPromise<void> m_done;
@@ -503,9 +450,8 @@ private:
 
 } // namespace
 
-QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis headerLimit, Millis stallLimit,
-                                     BackgroundWriter::Digest digest, ProgressCallback progress,
-                                     TransferCallback transfer) {
+QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, DownloadLimits limits,
+                                     BackgroundWriter::Digest digest, DownloadReports reports) {
     const QString temporaryPath = file.temporaryPath;
     auto out = openTemporary(temporaryPath, file.done.isEmpty());
     if (!out->isOpen()) {
@@ -535,11 +481,11 @@ QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis h
                               writeResumePoint(temporaryPath, now);
                           },
                           whole};
-    BackgroundWriter writer(std::move(out), queuedBytes, digest, file.done, std::move(journal));
+    BackgroundWriter writer(std::move(out), downloadBuffers::queued, digest, file.done, std::move(journal));
     std::exception_ptr failure;
     bool discard = false;
     {
-        PartedFetch fetch(file, rules, headerLimit, stallLimit, writer, progress, transfer);
+        PartedFetch fetch(file, rules, limits, writer, reports);
         QFuture<void> done = fetch.run();
         co_await done;
         failure = fetch.failure();

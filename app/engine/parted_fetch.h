@@ -3,7 +3,7 @@
 #include "core/timings.h"
 #include "engine/background_writer.h"
 #include "engine/download_resume.h"
-#include "engine/install_progress.h"
+#include "engine/download_target.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkReply>
@@ -15,21 +15,18 @@ namespace quilvo {
 
 // How a large file is fetched as byte ranges over several connections at once.
 struct RangeRules {
-    int connections = 8;                    // at most, to one server
+    int connections = 16;                   // at most, to one server
     qint64 minimumBytes = 64 * 1024 * 1024; // what is left to fetch; less comes over one stream
     qint64 pieceBytes = 16 * 1024 * 1024;   // what a connection asks for at a time
     qint64 smallestSteal = 1024 * 1024;     // a part is halved for an idle connection down to this
     int partAttempts = 4;                   // a part whose connection keeps failing fails the file
     Millis retryPause{1000};
-    // After a first window to warm up, and once one stream alone stops speeding up by a quarter a
-    // window, connections are added by doubling, one step per window, while each step brings at
-    // least a quarter more than the one before; a step that does not is taken back. Zero: all at
-    // once.
+    // How long a window of the connection ramp lasts (see ConnectionRamp); the window after a step
+    // starts once the step's connections are answering. Zero: all connections at once.
     Millis rampWindow{100};
-    // One stream that brings this much fills a gigabit line, which few lines exceed, and no CDN
-    // limits a connection to more: no connection is added to it. Lower than what one stream on a
-    // local line reaches in its second window, so that a window's jitter there cannot pass for a
-    // stream held back. Bytes per second.
+    // A lone stream that brings this much gets no company (see ConnectionRamp). Lower than what
+    // one stream on a local line reaches in its second window, so that a window's jitter there
+    // cannot pass for a stream held back. Bytes per second.
     qint64 fastStream = 125'000'000;
 };
 
@@ -53,17 +50,13 @@ struct RangesRefused : std::exception {
     const char* what() const noexcept override { return "the server answers ranges with the whole file"; }
 };
 
-// Fetches what `file.done` lacks into the ".tmp": the first answer streams on while the pieces after
-// it are nobody's, and every other connection asks for the lowest piece nobody has (so that the
-// file's start, and with it the digest, fills up close behind the line), or, with none left, for
-// half of the largest part still running. More connections are opened only while they gain (a
-// line that one stream fills gets one). A part whose connection fails is asked for again after a pause. Which
-// ranges are written is kept in the side file as they are, so that a later run asks only for the
-// rest. Completes with the whole file in the ".tmp" and its SHA-256 when asked for; fails with an
-// InstallError (the kept ranges stay), RangesRefused, or, for a connection that keeps failing, its
-// own error.
-QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Millis headerLimit, Millis stallLimit,
-                                     BackgroundWriter::Digest digest, ProgressCallback progress,
-                                     TransferCallback transfer);
+// Fetches what `file.done` lacks into the ".tmp", the pieces handed out by a PiecePlan, over as many
+// connections as a ConnectionRamp finds worth it (a line that one stream fills gets one). A part
+// whose connection fails is asked for again after a pause. Which ranges are written is kept in the
+// side file as they are, so that a later run asks only for the rest. Completes with the whole file
+// in the ".tmp" and its SHA-256 when asked for; fails with an InstallError (the kept ranges stay),
+// RangesRefused, or, for a connection that keeps failing, its own error.
+QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, DownloadLimits limits,
+                                     BackgroundWriter::Digest digest, DownloadReports reports);
 
 } // namespace quilvo

@@ -33,8 +33,13 @@ QCoro::Task<QString> locateSevenZip(const EngineLocation& location, const BuildS
         co_return installed;
 
     const QString target = downloadedExtractorPath(location);
-    co_await downloader.download(QUrl(sites.releaseSite + sites.extractorPath), target,
-                                 QStringLiteral("7-Zip (nhẹ)"), 1, progress);
+    // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
+    DownloadTarget extractor{.url = QUrl(sites.releaseSite + sites.extractorPath),
+                             .path = target,
+                             .label = QStringLiteral("7-Zip (nhẹ)"),
+                             .expectedMb = 1};
+    DownloadReports reports{.progress = std::move(progress)};
+    co_await downloader.download(std::move(extractor), std::move(reports));
     // Whatever lies in the temporary folder runs only if it is exactly the extractor we trust.
     const QByteArray pinned = sites.extractorSha256.trimmed().toLower();
     if (pinned.isEmpty() || fileSha256(target) != pinned) {

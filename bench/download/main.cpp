@@ -108,18 +108,21 @@ struct Run {
 QCoro::Task<> downloadOnce(QUrl url, QString target, RangeRules rules, Run* run, QElapsedTimer* clock,
                            double* lastByte) {
     try {
+        // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
+        DownloadTarget file{.url = url, .path = target, .label = QStringLiteral("Bench"), .expectedMb = 1};
+        DownloadReports reports{.progress =
+                                    [run](const QString&, std::optional<double>, const QString& message) {
+                                        // Percentage lines only: the final "xong" line is not one.
+                                        if (message.contains(QLatin1Char('%')))
+                                            ++run->reports;
+                                    },
+                                .transfer =
+                                    [clock, lastByte](const QString&, qint64 received, qint64 total) {
+                                        if (total > 0 && received >= total && *lastByte < 0)
+                                            *lastByte = clock->nsecsElapsed() / 1e9;
+                                    }};
         co_await FileDownloader(Timings{}.engineDownloadHeaders, Timings{}.engineDownloadStall, rules)
-            .download(
-                url, target, QStringLiteral("Bench"), 1,
-                [run](const QString&, std::optional<double>, const QString& message) {
-                    // Percentage lines only: the final "xong" line is not one.
-                    if (message.contains(QLatin1Char('%')))
-                        ++run->reports;
-                },
-                [clock, lastByte](const QString&, qint64 received, qint64 total) {
-                    if (total > 0 && received >= total && *lastByte < 0)
-                        *lastByte = clock->nsecsElapsed() / 1e9;
-                });
+            .download(std::move(file), std::move(reports));
     } catch (const std::exception& error) {
         run->failure = QString::fromStdString(error.what());
     }

@@ -23,8 +23,13 @@ namespace {
 
 QCoro::Task<int> downloadOnce(QUrl address, QString target, RangeRules rules) {
     try {
+        // Named before the wait: GCC 12 cannot build a braced list inside a co_await.
+        DownloadTarget file{.url = std::move(address),
+                            .path = std::move(target),
+                            .label = QStringLiteral("Mô hình"),
+                            .expectedMb = 1};
         co_await FileDownloader(Timings{}.engineDownloadHeaders, Timings{}.engineDownloadStall, rules)
-            .download(std::move(address), std::move(target), QStringLiteral("Mô hình"), 1, {});
+            .download(std::move(file));
         std::printf("done\n");
         co_return 0;
     } catch (const std::exception& failure) {

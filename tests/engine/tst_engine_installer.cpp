@@ -97,7 +97,7 @@ class TestEngineInstaller : public QObject {
         s->site.on("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8(),
                    FakeResponse::file(m_portableArchive));
         char fill = 'a';
-        for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites)) {
+        for (const DownloadTarget& model : engineModelDownloads(*s->location, s->sites)) {
             const QByteArray body = model.label.toUtf8() + QByteArray(300'000, fill++);
             s->models.insert(model.label, body);
             s->site.on("GET", model.url.path().toUtf8(), FakeResponse::file(body));
@@ -190,7 +190,7 @@ private slots:
         s->sites.comfyArchiveSha256 =
             archiveDamaged ? sha256Hex("another archive") : sha256Hex(m_portableArchive);
         // The first model comes through the hub's redirect, which declares its digest.
-        const EngineDownload model = engineModelDownloads(*s->location, s->sites).constFirst();
+        const DownloadTarget model = engineModelDownloads(*s->location, s->sites).constFirst();
         const QByteArray body = s->models.value(model.label);
         FakeResponse hop = FakeResponse::redirect("/storage/model-1");
         hop.headers.append({QByteArray("X-Linked-ETag"),
@@ -202,7 +202,7 @@ private slots:
         const auto outcome = settle(install(*s, recorder));
         if (!archiveDamaged && !modelDamaged) {
             QVERIFY(outcome.ok());
-            QCOMPARE(fileContent(model.target), body);
+            QCOMPARE(fileContent(model.path), body);
             return;
         }
         const QString label = archiveDamaged ? QStringLiteral("ComfyUI portable") : model.label;
@@ -211,7 +211,7 @@ private slots:
                  QStringLiteral("Tệp %1 tải về bị hỏng (mã SHA-256 không khớp) nên đã bị xoá — "
                                 "lần cài sau sẽ tải lại từ đầu.")
                      .arg(label));
-        const QString target = archiveDamaged ? s->archivePath() : model.target;
+        const QString target = archiveDamaged ? s->archivePath() : model.path;
         QVERIFY(!QFile::exists(target) && !QFile::exists(target + QStringLiteral(".tmp")));
         QVERIFY(!settle(s->location->isEngineInstalled()).value.value());
     }
@@ -251,15 +251,15 @@ private slots:
         for (const char* folder : {"models/diffusion_models", "models/text_encoders", "models/vae",
                                    "models/clip_vision", "models/loras", "user/default/workflows"})
             QVERIFY(QFileInfo(s->location->comfyFolder() + QLatin1Char('/') + QLatin1String(folder)).isDir());
-        for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites))
-            QCOMPARE(fileContent(model.target), s->models.value(model.label));
+        for (const DownloadTarget& model : engineModelDownloads(*s->location, s->sites))
+            QCOMPARE(fileContent(model.path), s->models.value(model.label));
         const QString workflow = workflowFilePath(s->location->comfyFolder());
         QCOMPARE(fileContent(workflow), workflowFileContent());
         QVERIFY(settle(s->location->isEngineInstalled()).value.value()); // the cache was emptied
 
         // Second run: every model as large as expected (sparse), the workflow changed by the user.
-        for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites)) {
-            QFile file(model.target);
+        for (const DownloadTarget& model : engineModelDownloads(*s->location, s->sites)) {
+            QFile file(model.path);
             QVERIFY(file.resize(model.expectedMb * 1'000'000));
         }
         writeFile(workflow, "{\"mine\": true}");
@@ -267,7 +267,7 @@ private slots:
         ProgressRecorder second;
         QVERIFY(settle(install(*s, second)).ok());
         QStringList skipped{"Chuẩn bị | Kiểm tra 7-Zip…", "ComfyUI | ComfyUI đã có — bỏ qua"};
-        for (const EngineDownload& model : engineModelDownloads(*s->location, s->sites))
+        for (const DownloadTarget& model : engineModelDownloads(*s->location, s->sites))
             skipped << model.label + QStringLiteral(" | ") + model.label + QStringLiteral(" đã có — bỏ qua");
         skipped << "Xong | Engine local đã sẵn sàng!";
         QCOMPARE(second.lines(), skipped);
@@ -278,7 +278,7 @@ private slots:
     void anInterruptedRunIsFinishedByTheNext() {
         auto s = setup(m_sevenZip);
         // The main model file, whose presence marks the engine as installed.
-        const EngineDownload main = engineModelDownloads(*s->location, s->sites).at(0);
+        const DownloadTarget main = engineModelDownloads(*s->location, s->sites).at(0);
         FakeResponse cut = FakeResponse::file(s->models.value(main.label));
         cut.closeMidBody = true;
         s->site.on("GET", main.url.path().toUtf8(), cut);
@@ -286,16 +286,16 @@ private slots:
         const auto failed = settle(install(*s, first));
         QVERIFY(!failed.ok());
         QVERIFY(!first.steps().contains("Xong | Engine local đã sẵn sàng!"));
-        QVERIFY(QFileInfo::exists(main.target + QStringLiteral(".tmp")));
-        QVERIFY(!QFileInfo::exists(main.target));
+        QVERIFY(QFileInfo::exists(main.path + QStringLiteral(".tmp")));
+        QVERIFY(!QFileInfo::exists(main.path));
         QVERIFY(!settle(s->location->isEngineInstalled()).value.value());
 
         s->site.on("GET", main.url.path().toUtf8(), FakeResponse::file(s->models.value(main.label)));
         ProgressRecorder second;
         QVERIFY(settle(install(*s, second)).ok());
         QVERIFY(second.steps().contains("ComfyUI | ComfyUI đã có — bỏ qua"));
-        QCOMPARE(fileContent(main.target), s->models.value(main.label));
-        QVERIFY(!QFileInfo::exists(main.target + QStringLiteral(".tmp")));
+        QCOMPARE(fileContent(main.path), s->models.value(main.label));
+        QVERIFY(!QFileInfo::exists(main.path + QStringLiteral(".tmp")));
         QCOMPARE(s->site.count("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8()), 1);
         // Not cached as missing from the first run: the completed run emptied the cache.
         QVERIFY(settle(s->location->isEngineInstalled()).value.value());
@@ -447,18 +447,18 @@ private slots:
     // count as installed, so the setup screen is offered again and a new run finishes it.
     void aRunCutShortIsNotAnInstalledEngine() {
         auto s = setup(m_sevenZip);
-        const QList<EngineDownload> models = engineModelDownloads(*s->location, s->sites);
+        const QList<DownloadTarget> models = engineModelDownloads(*s->location, s->sites);
         s->site.on("GET", models.at(1).url.path().toUtf8(), FakeResponse::text(404, "later"));
         ProgressRecorder first;
         QVERIFY(!settle(install(*s, first)).ok());
-        QVERIFY(QFileInfo::exists(models.at(0).target));
+        QVERIFY(QFileInfo::exists(models.at(0).path));
         QVERIFY(QFileInfo::exists(s->location->installMarkPath()));
         // The next start of the program asks afresh.
         EngineLocation nextStart(QFileInfo(s->location->engineRoot()).path(), s->downloads(), m_sevenZip);
         QVERIFY(!settle(nextStart.isEngineInstalled()).value.value());
 
         // The main model as large as expected (sparse), so that a new run keeps it.
-        QVERIFY(QFile(models.at(0).target).resize(models.at(0).expectedMb * 1'000'000));
+        QVERIFY(QFile(models.at(0).path).resize(models.at(0).expectedMb * 1'000'000));
         s->site.on("GET", models.at(1).url.path().toUtf8(),
                    FakeResponse::file(s->models.value(models.at(1).label)));
         s->site.clearRequests();

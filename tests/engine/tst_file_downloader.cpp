@@ -121,8 +121,9 @@ private slots:
         ProgressRecorder recorder;
         // Expected 200 MB: without a declared length the lines count against it, and the first
         // chunk (at most a megabyte) is under 1 % of it, so a 0 % line always comes.
-        const auto outcome = settle(FileDownloader(2s).download(url("/file.bin"), path, QStringLiteral("Tệp"),
-                                                                200, recorder.callback()));
+        const auto outcome = settle(FileDownloader(2s).download(
+            {.url = url("/file.bin"), .path = path, .label = QStringLiteral("Tệp"), .expectedMb = 200},
+            {recorder.callback()}));
         QVERIFY(outcome.ok());
         QCOMPARE(fileContent(path), body); // emptied first, never appended to
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
@@ -167,9 +168,11 @@ private slots:
         m_site.on("GET", "/packed", response);
         const QString path = target(QStringLiteral("packed-%1").arg(QTest::currentDataTag()));
         ProgressRecorder recorder;
-        QVERIFY(settle(FileDownloader(2s).download(url("/packed"), path, QStringLiteral("Gói"), 7,
-                                                   recorder.callback()))
-                    .ok());
+        QVERIFY(
+            settle(FileDownloader(2s).download(
+                       {.url = url("/packed"), .path = path, .label = QStringLiteral("Gói"), .expectedMb = 7},
+                       {recorder.callback()}))
+                .ok());
         QCOMPARE(sha256Hex(fileContent(path)), sha256Hex(content));
         QCOMPARE(m_site.requests().constLast().header("Accept-Encoding"), QByteArray("identity"));
         QCOMPARE(recorder.lines().constLast(), QStringLiteral("Gói | Gói xong"));
@@ -190,7 +193,8 @@ private slots:
         writeFile(path, QByteArray(present, 'x'));
         ProgressRecorder recorder;
         const auto outcome = settle(FileDownloader(2s).download(
-            url("/7zr.exe"), path, QStringLiteral("7-Zip (nhẹ)"), 1, recorder.callback()));
+            {.url = url("/7zr.exe"), .path = path, .label = QStringLiteral("7-Zip (nhẹ)"), .expectedMb = 1},
+            {recorder.callback()}));
         QVERIFY(outcome.ok());
         QCOMPARE(m_site.count("GET", "/7zr.exe"), skipped ? 0 : 1);
         QCOMPARE(recorder.messages().last(),
@@ -202,9 +206,11 @@ private slots:
         m_site.on("GET", "/empty", FakeResponse::file({}));
         const QString path = target(QStringLiteral("empty"));
         ProgressRecorder recorder;
-        QVERIFY(settle(FileDownloader(2s).download(url("/empty"), path, QStringLiteral("E"), 5,
-                                                   recorder.callback()))
-                    .ok());
+        QVERIFY(
+            settle(FileDownloader(2s).download(
+                       {.url = url("/empty"), .path = path, .label = QStringLiteral("E"), .expectedMb = 5},
+                       {recorder.callback()}))
+                .ok());
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(recorder.messages(), QStringList{QStringLiteral("E xong")});
     }
@@ -221,14 +227,14 @@ private slots:
             return FakeResponse::redirect("/hop/" + QByteArray::number(left - 1));
         });
         const QString five = target(QStringLiteral("five"));
-        const auto fiveHops =
-            settle(FileDownloader(2s).download(url("/hop/5"), five, QStringLiteral("R"), 1, {}));
+        const auto fiveHops = settle(FileDownloader(2s).download(
+            {.url = url("/hop/5"), .path = five, .label = QStringLiteral("R"), .expectedMb = 1}));
         QVERIFY2(fiveHops.ok(), fiveHops.errorWhat().c_str());
         QCOMPARE(fileContent(five), QByteArray("arrived"));
 
         const QString six = target(QStringLiteral("six"));
-        const auto outcome =
-            settle(FileDownloader(2s).download(url("/hop/6"), six, QStringLiteral("R"), 1, {}));
+        const auto outcome = settle(FileDownloader(2s).download(
+            {.url = url("/hop/6"), .path = six, .label = QStringLiteral("R"), .expectedMb = 1}));
         QVERIFY(!outcome.ok());
         QVERIFY(!outcome.errorAs<InstallError>()); // a cause in words, for the installer to add to
         QVERIFY(outcome.errorAs<std::runtime_error>());
@@ -237,8 +243,8 @@ private slots:
         // Only to another http(s) address.
         m_site.on("GET", "/elsewhere", FakeResponse::redirect("file:///etc/hostname"));
         const QString local = target(QStringLiteral("local"));
-        const auto refused =
-            settle(FileDownloader(2s).download(url("/elsewhere"), local, QStringLiteral("R"), 1, {}));
+        const auto refused = settle(FileDownloader(2s).download(
+            {.url = url("/elsewhere"), .path = local, .label = QStringLiteral("R"), .expectedMb = 1}));
         QVERIFY(!refused.ok());
         QVERIFY(QString::fromStdString(refused.errorWhat()).contains(QStringLiteral("không an toàn")));
         QVERIFY(!QFile::exists(local) && !QFile::exists(local + QStringLiteral(".tmp")));
@@ -291,8 +297,11 @@ private slots:
         const QString path =
             target(QStringLiteral("verified-%1.bin").arg(QString::fromLatin1(QTest::currentDataTag())));
 
-        const auto outcome = settle(FileDownloader(2s).download(
-            url("/resolve/model.bin"), path, QStringLiteral("Mô hình"), 2, {}, {}, pinned));
+        const auto outcome = settle(FileDownloader(2s).download({.url = url("/resolve/model.bin"),
+                                                                 .path = path,
+                                                                 .label = QStringLiteral("Mô hình"),
+                                                                 .expectedMb = 2,
+                                                                 .pinnedSha256 = pinned}));
         if (accepted) {
             QVERIFY2(outcome.ok(), outcome.errorWhat().c_str());
             QCOMPARE(fileContent(path), body);
@@ -332,8 +341,11 @@ private slots:
         rest.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
         m_site.on("GET", "/kept.bin", rest);
 
-        const auto outcome = settle(FileDownloader(2s).download(
-            url("/kept.bin"), path, QStringLiteral("Mô hình"), 3, {}, {}, sha256Hex(body)));
+        const auto outcome = settle(FileDownloader(2s).download({.url = url("/kept.bin"),
+                                                                 .path = path,
+                                                                 .label = QStringLiteral("Mô hình"),
+                                                                 .expectedMb = 3,
+                                                                 .pinnedSha256 = sha256Hex(body)}));
         QCOMPARE(m_site.requests().constLast().header("Range"), "bytes=" + QByteArray::number(half) + '-');
         QCOMPARE(outcome.ok(), keptPartIntact);
         if (keptPartIntact) {
@@ -398,8 +410,11 @@ private slots:
         m_site.on("GET", "/moved", FakeResponse::redirect("/model"));
         const QString path = target(QStringLiteral("model-%1").arg(QTest::currentDataTag()));
         writeFile(path, "an older, smaller copy");
-        const auto outcome = settle(
-            FileDownloader(500ms, 500ms).download(url(address), path, QStringLiteral("Mô hình"), 250, {}));
+        const auto outcome = settle(FileDownloader(500ms, 500ms)
+                                        .download({.url = url(address),
+                                                   .path = path,
+                                                   .label = QStringLiteral("Mô hình"),
+                                                   .expectedMb = 250}));
         QVERIFY(!outcome.ok());
         if (!error.isEmpty()) {
             QVERIFY(outcome.errorAs<InstallError>());
@@ -476,7 +491,10 @@ private slots:
             return response;
         });
         const QString path = target(QStringLiteral("resume-%1").arg(QTest::currentDataTag()));
-        QVERIFY(!settle(FileDownloader(2s).download(url("/big.bin"), path, QStringLiteral("Mô hình"), 3, {}))
+        QVERIFY(!settle(FileDownloader(2s).download({.url = url("/big.bin"),
+                                                     .path = path,
+                                                     .label = QStringLiteral("Mô hình"),
+                                                     .expectedMb = 3}))
                      .ok());
         QVERIFY(!QFile::exists(path));
         // What was written before the drop (Qt drops what it had not handed over yet).
@@ -488,8 +506,11 @@ private slots:
         // new connection, before the first call gives up.
         const int before = m_site.count("GET", "/big.bin");
         ProgressRecorder recorder;
-        QVERIFY(settle(FileDownloader(2s).download(url("/big.bin"), path, QStringLiteral("Mô hình"), 3,
-                                                   recorder.callback()))
+        QVERIFY(settle(FileDownloader(2s).download({.url = url("/big.bin"),
+                                                    .path = path,
+                                                    .label = QStringLiteral("Mô hình"),
+                                                    .expectedMb = 3},
+                                                   {recorder.callback()}))
                     .ok());
         QCOMPARE(m_site.count("GET", "/big.bin") - before, requests - 1);
         const RecordedRequest second = m_site.requests().at(before);
@@ -537,11 +558,16 @@ private slots:
         });
         const QString path = target(QStringLiteral("same-etag-%1").arg(QTest::currentDataTag()));
         const FileDownloader downloader(2s);
-        QVERIFY(
-            !settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {})).ok());
+        QVERIFY(!settle(downloader.download({.url = url("/same-etag.bin"),
+                                             .path = path,
+                                             .label = QStringLiteral("Mô hình"),
+                                             .expectedMb = 3}))
+                     .ok());
         QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).size() > 0);
-        const auto second =
-            settle(downloader.download(url("/same-etag.bin"), path, QStringLiteral("Mô hình"), 3, {}));
+        const auto second = settle(downloader.download({.url = url("/same-etag.bin"),
+                                                        .path = path,
+                                                        .label = QStringLiteral("Mô hình"),
+                                                        .expectedMb = 3}));
         if (newTotal) {
             QVERIFY(second.ok());
             QCOMPARE(sha256Hex(fileContent(path)), sha256Hex(longer)); // from zero, whole
@@ -610,8 +636,8 @@ private slots:
         QUILVO_NEEDS_FULL_DISK();
         FullDisk full(1'500'000);
         QVERIFY(full.active());
-        const auto outcome =
-            settle(FileDownloader(2s).download(url("/huge.bin"), path, QStringLiteral("VAE"), 4, {}));
+        const auto outcome = settle(FileDownloader(2s).download(
+            {.url = url("/huge.bin"), .path = path, .label = QStringLiteral("VAE"), .expectedMb = 4}));
         full.lift();
         QVERIFY(outcome.errorAs<InstallError>());
         QVERIFY2(outcome.errorAs<InstallError>()->message().startsWith(
@@ -621,7 +647,10 @@ private slots:
         QVERIFY(QFileInfo(path + QStringLiteral(".tmp")).size() > 0);
 
         QVERIFY(
-            settle(FileDownloader(2s).download(url("/huge.bin"), path, QStringLiteral("VAE"), 4, {})).ok());
+            settle(
+                FileDownloader(2s).download(
+                    {.url = url("/huge.bin"), .path = path, .label = QStringLiteral("VAE"), .expectedMb = 4}))
+                .ok());
         QCOMPARE(fileContent(path), body);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
     }
@@ -643,8 +672,10 @@ private slots:
     void unreachableSiteFailsWithTheClientsError() {
         // Port 1 on the loopback: nothing listens there.
         const QUrl address(QStringLiteral("http://127.0.0.1:1/file"));
-        const auto outcome = settle(
-            FileDownloader(2s).download(address, target(QStringLiteral("none")), QStringLiteral("X"), 1, {}));
+        const auto outcome = settle(FileDownloader(2s).download({.url = address,
+                                                                 .path = target(QStringLiteral("none")),
+                                                                 .label = QStringLiteral("X"),
+                                                                 .expectedMb = 1}));
         QVERIFY(!outcome.ok());
         QVERIFY(!outcome.errorAs<InstallError>());
     }

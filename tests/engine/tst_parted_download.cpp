@@ -215,8 +215,9 @@ private slots:
         });
         const QString file = target(QString::fromLatin1(path.mid(1)));
         ProgressRecorder recorder;
-        const auto outcome = settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6,
-                                                          recorder.callback(), recorder.transferCallback()));
+        const auto outcome = settle(downloader().download(
+            {.url = url(path), .path = file, .label = QStringLiteral("Mô hình"), .expectedMb = 6},
+            {recorder.callback(), recorder.transferCallback()}));
         QCOMPARE(outcome.errorAs<InstallError>() ? outcome.errorAs<InstallError>()->message() : QString(),
                  failure);
         QCOMPARE(statusOf(file), afterwards);
@@ -312,7 +313,9 @@ private slots:
         rules.fastStream = fastStream;
         const QString file = target(QString::fromLatin1(path.mid(1)));
         const auto outcome = settle(
-            FileDownloader(10s, 10s, rules).download(url(path), file, QStringLiteral("Mô hình"), 6, {}));
+            FileDownloader(10s, 10s, rules)
+                .download(
+                    {.url = url(path), .path = file, .label = QStringLiteral("Mô hình"), .expectedMb = 6}));
         QVERIFY2(outcome.ok(), outcome.errorWhat().c_str());
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
         const QList<RecordedRequest> requests = requestsFor(path);
@@ -347,7 +350,8 @@ private slots:
         });
         const QString file = target(QString::fromLatin1(path.mid(1)));
         const QString temporary = file + QStringLiteral(".tmp");
-        const auto first = settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, {}));
+        const auto first = settle(downloader().download(
+            {.url = url(path), .path = file, .label = QStringLiteral("Mô hình"), .expectedMb = 6}));
         QCOMPARE(first.errorAs<InstallError>() ? first.errorAs<InstallError>()->message() : QString(),
                  QStringLiteral("Tải Mô hình lỗi (HTTP 503)"));
         QCOMPARE(statusOf(file), QStringLiteral("target gone, .tmp kept, side file kept"));
@@ -358,7 +362,10 @@ private slots:
 
         firstRun = false;
         m_site.clearRequests();
-        QVERIFY(settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, {})).ok());
+        QVERIFY(
+            settle(downloader().download(
+                       {.url = url(path), .path = file, .label = QStringLiteral("Mô hình"), .expectedMb = 6}))
+                .ok());
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(changed ? second : m_file));
         QCOMPARE(statusOf(file), QStringLiteral("target there, .tmp gone, side file gone"));
         const QList<RecordedRequest> requests = requestsFor(path);
@@ -415,7 +422,10 @@ private slots:
         QVERIFY(before && before->covered() < m_file.size());
 
         m_site.clearRequests();
-        QVERIFY(settle(downloader().download(url(path), file, QStringLiteral("Mô hình"), 6, {})).ok());
+        QVERIFY(
+            settle(downloader().download(
+                       {.url = url(path), .path = file, .label = QStringLiteral("Mô hình"), .expectedMb = 6}))
+                .ok());
         QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
         const QList<RecordedRequest> requests = requestsFor(path);
         const std::vector<ByteRanges::Range> missing = before->missing(m_file.size());

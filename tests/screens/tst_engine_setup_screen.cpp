@@ -60,10 +60,10 @@ class TestEngineSetupScreen : public QObject {
             return VolumeSpace{QStringLiteral("/"), qint64(1) << 50};
         });
         QDir().mkpath(engine->location->comfyFolder());
-        const QList<EngineDownload> models = engineModelDownloads(*engine->location, engine->sites);
-        for (const EngineDownload& model : models.mid(0, models.size() - 1)) {
-            writeFile(model.target);
-            QFile(model.target).resize(model.expectedMb * 1'000'000); // sparse, instantly "complete"
+        const QList<DownloadTarget> models = engineModelDownloads(*engine->location, engine->sites);
+        for (const DownloadTarget& model : models.mid(0, models.size() - 1)) {
+            writeFile(model.path);
+            QFile(model.path).resize(model.expectedMb * 1'000'000); // sparse, instantly "complete"
         }
         return engine;
     }
@@ -216,7 +216,7 @@ private slots:
     void installsWithLiveProgress() {
         standInGpu("out 8192");
         auto engine = nearlyInstalledEngine();
-        const EngineDownload lora = engineModelDownloads(*engine->location, engine->sites).last();
+        const DownloadTarget lora = engineModelDownloads(*engine->location, engine->sites).last();
         FakeResponse late = FakeResponse::file(QByteArray(200'000, 'l'));
         late.delayMs = 300;
         engine->site.on("GET", lora.url.path().toUtf8(), late);
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(screen->focusWidget(), start);
         QTest::keyClick(start, Qt::Key_Space);
         QCOMPARE(m_finished, 1);
-        QVERIFY(QFileInfo::exists(lora.target));
+        QVERIFY(QFileInfo::exists(lora.path));
     }
 
     void aFailureIsShownAndTheButtonOfferedAgain() {
@@ -288,7 +288,7 @@ private slots:
     void aScreenClosedDuringAnInstallIsLeftAlone() {
         standInGpu("out 8192");
         auto engine = nearlyInstalledEngine();
-        const EngineDownload lora = engineModelDownloads(*engine->location, engine->sites).last();
+        const DownloadTarget lora = engineModelDownloads(*engine->location, engine->sites).last();
         FakeResponse late = FakeResponse::file("lora");
         late.delayMs = 200;
         engine->site.on("GET", lora.url.path().toUtf8(), late);
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(screen->state().installing());
         screen.reset();
         // The run goes on without a screen to report to.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lora.target), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lora.path), 4000);
         QCOMPARE(m_finished, 0);
     }
 };
