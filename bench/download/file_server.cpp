@@ -92,8 +92,8 @@ struct Server {
         qint64 last = size - 1;
         QByteArray status = "200 OK";
         QByteArray extra;
-        const QByteArray rangeHeader = headerValue(head, "rangeHeader");
-        const QByteArray ifRange = headerValue(head, "if-rangeHeader");
+        const QByteArray rangeHeader = headerValue(head, "range");
+        const QByteArray ifRange = headerValue(head, "if-range");
         if (options.ranges && rangeHeader.startsWith("bytes=") && (ifRange.isEmpty() || ifRange == etag)) {
             const QByteArray range = rangeHeader.mid(6);
             const qsizetype dash = range.indexOf('-');

@@ -271,15 +271,18 @@ Client curl(const QUrl& url) {
             }};
 }
 
-Client aria2c(const QUrl& url) {
-    return {QStringLiteral("aria2c"), [url](const QString& target, QString* failure) {
+// aria2c with at most `connections` to the server, the file split as many ways.
+Client aria2c(const QUrl& url, int connections) {
+    return {QStringLiteral("aria2c -x%1").arg(connections),
+            [url, connections](const QString& target, QString* failure) {
                 const QFileInfo where(target);
                 return measureTool(
                     QStringLiteral("aria2c"),
-                    {QStringLiteral("-x8"), QStringLiteral("-s8"), QStringLiteral("--quiet"),
-                     QStringLiteral("--file-allocation=none"), QStringLiteral("--allow-overwrite=true"),
-                     QStringLiteral("--auto-file-renaming=false"), QStringLiteral("-d"), where.absolutePath(),
-                     QStringLiteral("-o"), where.fileName(), url.toString()},
+                    {QStringLiteral("-x%1").arg(connections), QStringLiteral("-s%1").arg(connections),
+                     QStringLiteral("--quiet"), QStringLiteral("--file-allocation=none"),
+                     QStringLiteral("--allow-overwrite=true"), QStringLiteral("--auto-file-renaming=false"),
+                     QStringLiteral("-d"), where.absolutePath(), QStringLiteral("-o"), where.fileName(),
+                     url.toString()},
                     failure);
             }};
 }
@@ -430,10 +433,12 @@ int main(int argc, char** argv) {
         return *seconds;
     };
     try {
-        const std::vector<double> farTimes = bestOf({ours(far, totals), curl(far), aria2c(far)}, rounds);
+        const std::vector<double> farTimes =
+            bestOf({ours(far, totals), curl(far), aria2c(far, 8), aria2c(far, 16)}, rounds);
         const double farOurs = farTimes[0];
         const double farCurl = farTimes[1];
         const double farAria = farTimes[2];
+        const double farAria16 = farTimes[3];
         const std::optional<double> overWire =
             killedAtHalf(longLine, far, source, target, bytes, totals, &failure);
         longLine.kill();
@@ -460,18 +465,27 @@ int main(int argc, char** argv) {
         loopback.waitForFinished();
 
         const auto speed = [bytes](double seconds) { return bytes / 1e6 / seconds; };
+        // What the clients reached of all the long line carries.
+        const auto share = [&](double seconds) {
+            return 100 * speed(seconds) / value("line-mbps").toDouble();
+        };
         std::printf(
-            "long line: ours %.0f MB/s, curl %.0f MB/s, aria2c %.0f MB/s; loopback: ours %.0f MB/s, one "
-            "stream %.0f MB/s, curl %.0f MB/s\n",
-            speed(farOurs), speed(farCurl), speed(farAria), speed(nearOurs), speed(nearOne), speed(nearCurl));
+            "long line: ours %.0f MB/s (%.0f %% of the line), curl %.0f MB/s (%.0f %%), aria2c -x8 %.0f "
+            "MB/s (%.0f %%), aria2c -x16 %.0f MB/s (%.0f %%); loopback: ours %.0f MB/s, one stream %.0f "
+            "MB/s, curl %.0f MB/s\n",
+            speed(farOurs), share(farOurs), speed(farCurl), share(farCurl), speed(farAria), share(farAria),
+            speed(farAria16), share(farAria16), speed(nearOurs), speed(nearOne), speed(nearCurl));
         std::printf(
-            "long line %.2f x aria2c, %.2f x curl; loopback %.2f x one stream; memory growth %.1f MiB, "
+            "long line %.0f %% of the line, %.2f x aria2c -x16, %.2f x aria2c -x8, %.2f x curl; loopback "
+            "%.2f x "
+            "one stream; memory growth %.1f MiB, "
             "progress reports %d, longest main-thread stop %.1f ms (running %.1f ms of it), bytes over the "
             "wire "
             "killed at half "
             "%.4f x the file, last byte to file in place %.1f %% of the download\n",
-            farAria / farOurs, farCurl / farOurs, nearOne / nearOurs, totals.mostMemoryMb, totals.mostReports,
-            totals.worstBlockMs, totals.worstBlockBusyMs, *overWire, totals.worstVerifyShare * 100);
+            share(farOurs), farAria16 / farOurs, farAria / farOurs, farCurl / farOurs, nearOne / nearOurs,
+            totals.mostMemoryMb, totals.mostReports, totals.worstBlockMs, totals.worstBlockBusyMs, *overWire,
+            totals.worstVerifyShare * 100);
     } catch (const std::exception& error) {
         return giveUp(QString::fromStdString(error.what()));
     }
