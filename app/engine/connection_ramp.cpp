@@ -11,6 +11,9 @@ namespace {
 constexpr double stepGain = 1.25;
 // A step that brings less than this over the window before gained nothing: it is taken back.
 constexpr double keptGain = 1.05;
+// A doubling that brought this much found every connection held back alike (a limit per
+// connection, far below the line's): the next step quadruples, a window sooner at the top.
+constexpr double fullGain = 1.8;
 
 } // namespace
 
@@ -51,9 +54,10 @@ int ConnectionRamp::window(double rate) {
             return m_allowed;
         }
     }
+    const int factor = m_lastRate > 0 && rate >= m_lastRate * fullGain ? 4 : 2;
     m_lastRate = rate;
     m_lastAllowed = m_allowed;
-    m_allowed = std::min(m_rules.most, m_allowed * 2);
+    m_allowed = std::min(m_rules.most, m_allowed * factor);
     m_settled = m_allowed >= m_rules.most;
     return m_allowed;
 }

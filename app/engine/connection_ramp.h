@@ -6,9 +6,10 @@ namespace quilvo {
 
 // How many connections a download in parts keeps busy, decided window by window from what the
 // line brought in each: one stream first; once it has shown its pace, connections are doubled a
-// step a window while each step brings a quarter more than the one before. A step that brings a
-// little more is kept and ends the ramp (the line is about full); one that brings less than that
-// is taken back. A lone stream that brings `fastStream` gets no company: the line is its alone.
+// step a window (quadrupled after a doubling that brought nearly twice as much) while each step
+// brings a quarter more than the one before. A step that brings a little more is kept and ends the
+// ramp (the line is about full); one that brings less than that is taken back. A lone stream that
+// brings `fastStream` gets no company: the line is its alone.
 class ConnectionRamp {
 public:
     struct Rules {
