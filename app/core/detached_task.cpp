@@ -1,5 +1,7 @@
 #include "core/detached_task.h"
 
+#include "core/user_facing_error.h"
+
 #include <exception>
 
 namespace quilvo {
@@ -12,10 +14,9 @@ QCoro::Task<> watch(QCoro::Task<> task, const QLoggingCategory* category, Failur
     try {
         co_await std::move(task);
         co_return;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("Lỗi không xác định");
+        // Logged either way; only a text written for the user goes on to the screen.
+        failure = userFacingText(std::current_exception(), *category);
     }
     qCWarning(*category).noquote() << "A background task failed:" << failure;
     if (onFailure) {

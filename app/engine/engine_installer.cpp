@@ -2,6 +2,7 @@
 
 #include "core/failure_words.h"
 #include "core/logging.h"
+#include "core/user_facing_error.h"
 #include "engine/file_downloader.h"
 #include "engine/install_space.h"
 #include "engine/seven_zip_locator.h"
@@ -50,8 +51,8 @@ void liftPortableEntries(const QString& engineRoot) {
         std::filesystem::rename(fsPath(top + QLatin1Char('/') + listed),
                                 fsPath(engineRoot + QLatin1Char('/') + name), error);
         if (error)
-            fail(QStringLiteral("Không chuyển được %1 vào %2: %3")
-                     .arg(name, engineRoot, fileFailureWords(error)));
+            throwUserFacing(QStringLiteral("Không chuyển được %1 vào %2: %3")
+                                .arg(name, engineRoot, fileFailureWords(error)));
     }
     if (!QDir().rmdir(top))
         qCWarning(lcEngine) << "the emptied archive folder stays:" << top;
@@ -62,20 +63,22 @@ void markInstallUnderWay(const QString& mark) {
     QDir().mkpath(QFileInfo(mark).absolutePath());
     QSaveFile file(mark);
     if (!file.open(QIODevice::WriteOnly) || file.write("installing\n") < 0 || !file.commit())
-        fail(QStringLiteral("Không ghi được %1: %2").arg(mark, fileFailureWords(file.errorString())));
+        throwUserFacing(
+            QStringLiteral("Không ghi được %1: %2").arg(mark, fileFailureWords(file.errorString())));
 }
 
 void clearInstallMark(const QString& mark) {
     if (QFileInfo::exists(mark) && !QFile::remove(mark))
-        fail(QStringLiteral("Không xoá được %1").arg(mark));
+        throwUserFacing(QStringLiteral("Không xoá được %1").arg(mark));
 }
 
 void createFolder(const QString& path) {
     std::error_code error;
     std::filesystem::create_directories(fsPath(path), error);
     if (error || !QFileInfo(path).isDir())
-        fail(QStringLiteral("Không tạo được thư mục %1: %2")
-                 .arg(path, error ? fileFailureWords(error) : QStringLiteral("đã có một tệp cùng tên")));
+        throwUserFacing(
+            QStringLiteral("Không tạo được thư mục %1: %2")
+                .arg(path, error ? fileFailureWords(error) : QStringLiteral("đã có một tệp cùng tên")));
 }
 
 } // namespace

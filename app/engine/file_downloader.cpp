@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/own_thread.h"
 #include "core/redirects.h"
+#include "core/user_facing_error.h"
 #include "engine/background_writer.h"
 #include "engine/download_buffers.h"
 #include "engine/download_progress.h"
@@ -83,7 +84,7 @@ void moveIntoPlace(const QString& from, const QString& target) {
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(target), error);
     if (error)
-        fail(QStringLiteral("Không đổi tên được %1: %2").arg(from, fileFailureWords(error)));
+        throwUserFacing(QStringLiteral("Không đổi tên được %1: %2").arg(from, fileFailureWords(error)));
 }
 
 // An answer on its way whose body is the file, or the rest of it.
@@ -171,7 +172,7 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
             }
             status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!status.isValid())
-                fail(networkFailureWords(reply->error(), reply->errorString()));
+                throwUserFacing(networkFailureWords(reply->error(), reply->errorString()));
             // The first answer on the way that declares a digest decides.
             if (opened.declaredSha256.isEmpty())
                 opened.declaredSha256 = linkedSha256(reply->rawHeader("X-Linked-ETag"));
@@ -181,9 +182,9 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
             reply->abort();
             const QUrl next = address.resolved(QUrl::fromEncoded(location));
             if (++redirects > maxRedirects)
-                fail(QStringLiteral("quá %1 lần chuyển hướng").arg(maxRedirects));
+                throwUserFacing(QStringLiteral("quá %1 lần chuyển hướng").arg(maxRedirects));
             if (!isSafeRedirect(address, next))
-                fail(
+                throwUserFacing(
                     QStringLiteral("chuyển hướng tới địa chỉ không an toàn: %1").arg(next.toDisplayString()));
             address = next;
         }
@@ -254,8 +255,8 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
     auto file = openTemporary(temporaryPath, offset == 0);
     if (!file->isOpen()) {
         reply->abort();
-        fail(QStringLiteral("Không ghi được %1: %2")
-                 .arg(temporaryPath, fileFailureWords(file->errorString())));
+        throwUserFacing(QStringLiteral("Không ghi được %1: %2")
+                            .arg(temporaryPath, fileFailureWords(file->errorString())));
     }
     if (offset == 0) {
         const QByteArray validator =
@@ -362,7 +363,7 @@ QCoro::Task<QByteArray> streamBody(OpenedBody& opened, QString temporaryPath, QS
         throw InstallError(QStringLiteral("Tải %1 lỗi: dữ liệu nén bị hỏng — hãy cài lại").arg(label));
     }
     if (reply->error() != QNetworkReply::NoError)
-        fail(networkFailureWords(reply->error(), reply->errorString()));
+        throwUserFacing(networkFailureWords(reply->error(), reply->errorString()));
     if (!decoder.complete() ||
         bodyCutShort(declaredLength, reply->rawHeader("Content-Encoding"), receivedNow))
         throw InstallError(

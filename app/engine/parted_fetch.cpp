@@ -327,7 +327,7 @@ private:
                     : QStringLiteral("Tải %1 bị ngắt giữa chừng — kiểm tra mạng rồi thử lại")
                           .arg(m_file.label);
             partFailed(slot, reply->error() != QNetworkReply::NoError
-                                 ? std::make_exception_ptr(std::runtime_error(reason.toStdString()))
+                                 ? std::make_exception_ptr(UserFacingError(reason))
                                  : std::make_exception_ptr(InstallError(reason)));
         }
     }
@@ -456,7 +456,7 @@ QCoro::Task<QByteArray> fetchInParts(PartedFile file, RangeRules rules, Download
     auto out = openTemporary(temporaryPath, file.done.isEmpty());
     if (!out->isOpen()) {
         file.first->abort();
-        fail(
+        throwUserFacing(
             QStringLiteral("Không ghi được %1: %2").arg(temporaryPath, fileFailureWords(out->errorString())));
     }
     // A ".tmp" that holds the file's start and nothing past it is told by its size, as behind one

@@ -1,6 +1,7 @@
 #include "engine/tool_runner.h"
 
 #include "core/failure_words.h"
+#include "core/user_facing_error.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -61,7 +62,7 @@ QCoro::Task<ToolResult> ToolRunner::run(QString program, QStringList arguments) 
     co_await launched;
     if (failedToStart) {
         const QString reason = processFailureWords(process->error(), process->errorString());
-        throw std::runtime_error(QStringLiteral("Không chạy được %1: %2").arg(program, reason).toStdString());
+        throw UserFacingError(QStringLiteral("Không chạy được %1: %2").arg(program, reason));
     }
     // However long it takes: the caller puts a limit on its own wait when it wants one.
     if (process->state() != QProcess::NotRunning)

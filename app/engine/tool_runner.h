@@ -20,7 +20,7 @@ struct ToolResult {
 class ToolRunner {
 public:
     // Completes once the program has ended and both streams are closed; a non-zero exit code is a
-    // result, not a failure. Fails with a std::runtime_error naming the cause when the program
+    // result, not a failure. Fails with a UserFacingError naming the cause when the program
     // cannot be started (not found, not executable). A bare name is found through the search path.
     static QCoro::Task<ToolResult> run(QString program, QStringList arguments);
 };

@@ -1,6 +1,7 @@
 #include "engine/workflow_file.h"
 
 #include "core/failure_words.h"
+#include "core/user_facing_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,13 @@ bool writeWorkflowFileIfAbsent(const QString& comfyFolder, const QByteArray& con
     if (QFileInfo::exists(path))
         return false;
     if (content.isEmpty())
-        throw std::runtime_error("Không đọc được workflow quilvo_move.json đi kèm chương trình");
+        throw UserFacingError(QStringLiteral("Không đọc được workflow quilvo_move.json đi kèm chương trình"));
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw std::runtime_error(
-            QStringLiteral("Không tạo được thư mục %1").arg(QFileInfo(path).absolutePath()).toStdString());
+        throw UserFacingError(
+            QStringLiteral("Không tạo được thư mục %1").arg(QFileInfo(path).absolutePath()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw std::runtime_error(fileFailureWords(file.errorString()).toStdString());
+        throw UserFacingError(fileFailureWords(file.errorString()));
     return true;
 }
 

@@ -13,7 +13,7 @@ QByteArray workflowFileContent();
 QString workflowFilePath(const QString& comfyFolder);
 
 // Writes `content` (the shipped workflow) as the workflow file when none is there (one the user
-// changed is kept); creates its folders. True when it wrote the file. Throws std::runtime_error
+// changed is kept); creates its folders. True when it wrote the file. Throws a UserFacingError
 // with the reason when it cannot be written, or when there is no content to write (the embedded
 // workflow could not be read): an empty workflow is never installed.
 bool writeWorkflowFileIfAbsent(const QString& comfyFolder, const QByteArray& content = workflowFileContent());

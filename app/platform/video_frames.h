@@ -12,7 +12,7 @@ public:
     virtual ~VideoFrames() = default;
     // The first picture of a video given by its first bytes (an MP4 whose index comes first;
     // the rest may be missing). Decoded away from the caller's thread; fails with a
-    // std::exception whose text says why.
+    // UserFacingError whose text says why.
     virtual QCoro::Task<QImage> firstFrame(QByteArray start) = 0;
 };
 

@@ -18,7 +18,7 @@ namespace quilvo {
 class VideoPlayer {
 public:
     virtual ~VideoPlayer() = default;
-    // Completes once the video can be played; fails with a std::exception whose text says why.
+    // Completes once the video can be played; fails with a UserFacingError whose text says why.
     // Also fails when the player is destroyed before that.
     virtual QCoro::Task<> initialise() = 0;
     virtual void play() = 0;

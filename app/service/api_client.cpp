@@ -27,7 +27,7 @@ QString httpErrorMessage(int status) {
 Json parseWriteBody(const QByteArray& body) {
     auto value = parseJson(body);
     if (!value)
-        throw ResponseFormatError(notJsonMessage.toStdString());
+        throw ResponseFormatError(notJsonMessage);
     return std::move(*value);
 }
 

@@ -21,9 +21,9 @@ namespace quilvo {
 
 // A successful status whose body is not JSON, from an exchange that does not turn that into an
 // ApiError. Callers show its text; the sign-in screen retries it.
-class ResponseFormatError : public std::runtime_error {
+class ResponseFormatError : public UserFacingError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserFacingError::UserFacingError;
 };
 
 // Every exchange with the service. A small immutable value: build one per exchange from the base

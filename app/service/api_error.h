@@ -1,17 +1,18 @@
 #pragma once
 
+#include "core/user_facing_error.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace quilvo {
 
 // The failure of one exchange with the service. `code` is the HTTP status of the answer, 0 when
 // no answer arrived, 200 when a successful answer had the wrong shape. `message` is shown to the
 // user as it is.
-class ApiError : public std::runtime_error {
+class ApiError : public UserFacingError {
 public:
     ApiError(int code, const QString& message)
-        : std::runtime_error(message.toStdString())
+        : UserFacingError(message)
         , code(code)
         , message(message) {}
 

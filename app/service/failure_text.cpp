@@ -1,19 +1,13 @@
 #include "service/failure_text.h"
 
+#include "core/logging.h"
+#include "core/user_facing_error.h"
 #include "service/api_error.h"
 
 namespace quilvo {
 
 QString failureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError& error) {
-        return error.message;
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Đã xảy ra lỗi.");
+    return userFacingText(failure, lcService());
 }
 
 std::optional<int> apiErrorCode(const std::exception_ptr& failure) {

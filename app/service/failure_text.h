@@ -6,8 +6,8 @@
 
 namespace quilvo {
 
-// What a failure tells the user: an ApiError's message, any other exception's own text, or
-// "Đã xảy ra lỗi." when it carries nothing readable.
+// What a failure tells the user: the text of an ApiError or any other failure written for the user;
+// "Đã xảy ra lỗi." for anything else (its detail goes to the log).
 QString failureText(const std::exception_ptr& failure);
 
 // The status of a failure that is an ApiError; nothing for any other failure.

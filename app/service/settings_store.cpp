@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/logging.h"
+#include "core/user_facing_error.h"
 #include "service/api_client.h"
 #include "service/settings_file.h"
 
@@ -22,8 +23,8 @@ void warnSaveError(const QString& error) {
 }
 
 // Thrown into a wait that ended after its store was destroyed.
-std::runtime_error storeClosed() {
-    return std::runtime_error("Bộ cài đặt đã đóng");
+UserFacingError storeClosed() {
+    return UserFacingError(QStringLiteral("Bộ cài đặt đã đóng"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/content_decoder.h"
 #include "core/failure_words.h"
+#include "core/user_facing_error.h"
 #include "service/api_client.h"
 #include "service/http_exchange.h"
 
@@ -21,10 +22,6 @@ namespace {
 
 constexpr qint64 chunkBytes = 1024 * 1024;
 
-[[noreturn]] void fail(const QString& reason) {
-    throw std::runtime_error(reason.toStdString());
-}
-
 } // namespace
 
 QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis limit) {
@@ -32,7 +29,7 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
     video.file =
         std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quilvo-video-XXXXXX.mp4"));
     if (!video.file->open())
-        fail(fileFailureWords(video.file->errorString()));
+        throwUserFacing(fileFailureWords(video.file->errorString()));
 
     QNetworkAccessManager network;
     QNetworkRequest request(address);
@@ -80,51 +77,51 @@ QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis 
     limitTimer.stop();
 
     if (!writeError.isEmpty())
-        fail(writeError);
+        throwUserFacing(writeError);
     if (timedOut)
-        fail(QStringLiteral("quá %1 giây không tải xong").arg(limit.count() / 1000));
+        throwUserFacing(QStringLiteral("quá %1 giây không tải xong").arg(limit.count() / 1000));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        fail(networkFailureWords(reply->error(), reply->errorString()));
+        throwUserFacing(networkFailureWords(reply->error(), reply->errorString()));
     // A damaged body we stopped ourselves; whatever else went wrong after the status line leaves
     // the video incomplete.
     const bool damaged = decoder && decoder->failed();
     if (!damaged) {
         if (isTransportFailure(reply->error()))
-            fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
+            throwUserFacing(QStringLiteral("kết nối bị ngắt giữa chừng"));
         takeIn(); // the rest that arrived with the end of the answer
         if (!writeError.isEmpty())
-            fail(writeError);
+            throwUserFacing(writeError);
     }
     video.status = status.toInt();
     if (video.status == 200) {
         if (damaged)
-            fail(QStringLiteral("dữ liệu nén của video bị hỏng"));
+            throwUserFacing(QStringLiteral("dữ liệu nén của video bị hỏng"));
         const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
         if (!decoder->complete() || bodyCutShort(declared.isValid() ? declared.toLongLong() : -1,
                                                  reply->rawHeader("Content-Encoding"), video.bytes))
-            fail(QStringLiteral("kết nối bị ngắt giữa chừng"));
+            throwUserFacing(QStringLiteral("kết nối bị ngắt giữa chừng"));
     }
     if (!video.file->flush())
-        fail(fileFailureWords(video.file->errorString(), errno));
+        throwUserFacing(fileFailureWords(video.file->errorString(), errno));
     co_return video;
 }
 
 void saveDownloadedVideo(QFile& video, const QString& path) {
     if (!video.seek(0))
-        fail(fileFailureWords(video.errorString()));
+        throwUserFacing(fileFailureWords(video.errorString()));
     QSaveFile target(path);
     if (!target.open(QIODevice::WriteOnly))
-        fail(fileFailureWords(target.errorString()));
+        throwUserFacing(fileFailureWords(target.errorString()));
     while (!video.atEnd()) {
         const QByteArray chunk = video.read(chunkBytes);
         if (chunk.isEmpty() && video.error() != QFileDevice::NoError)
-            fail(fileFailureWords(video.errorString()));
+            throwUserFacing(fileFailureWords(video.errorString()));
         if (target.write(chunk) != chunk.size())
-            fail(fileFailureWords(target.errorString(), errno));
+            throwUserFacing(fileFailureWords(target.errorString(), errno));
     }
     if (!target.commit())
-        fail(fileFailureWords(target.errorString(), errno));
+        throwUserFacing(fileFailureWords(target.errorString(), errno));
 }
 
 } // namespace quilvo

@@ -19,13 +19,13 @@ struct DownloadedVideo {
 
 // GETs a video with "Accept: video/mp4" and, when the cookie (trimmed) is not empty, the session
 // cookie, following redirects only within the address's origin. The body streams into a
-// temporary file with bounded memory, however large the video. Throws std::runtime_error with
+// temporary file with bounded memory, however large the video. Throws a UserFacingError with
 // the reason when no complete answer arrives within `limit` (no connection, cut off, time limit)
 // or the file cannot be written; any status is an answer.
 QCoro::Task<DownloadedVideo> downloadVideo(QUrl address, QString cookie, Millis limit);
 
 // Puts the downloaded bytes at `path` in one step: the file there is replaced only once all of
-// them are written. Throws std::runtime_error with the reason.
+// them are written. Throws a UserFacingError with the reason.
 void saveDownloadedVideo(QFile& video, const QString& path);
 
 } // namespace quilvo

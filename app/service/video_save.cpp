@@ -1,5 +1,7 @@
 #include "service/video_save.h"
 
+#include "core/logging.h"
+#include "core/user_facing_error.h"
 #include "platform/save_file_dialog.h"
 #include "service/connectivity_monitor.h"
 #include "service/video_download.h"
@@ -23,7 +25,7 @@ QCoro::Task<> saveVideo(VideoSave save, std::function<void(const QString&)> say)
             if (save.arrived && video.file->seek(0))
                 save.arrived(video.file->read(save.startBytes));
             if (!save.dialogs)
-                throw std::runtime_error("máy này không có hộp thoại lưu tệp");
+                throw UserFacingError(QStringLiteral("máy này không có hộp thoại lưu tệp"));
             const std::optional<QString> path =
                 co_await save.dialogs->askSavePath(QStringLiteral("quilvo-video.mp4"));
             if (!path)
@@ -32,8 +34,8 @@ QCoro::Task<> saveVideo(VideoSave save, std::function<void(const QString&)> say)
             say(QStringLiteral("Đã tải xong ✓"));
             co_return;
         }
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("Lỗi tải: ") + QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Lỗi tải: ") + userFacingText(std::current_exception(), lcService());
     }
     // Told, then failed: a replayed save that saved nothing is not counted as done.
     say(failure);

@@ -1,5 +1,7 @@
 #include "video_player/qt_video_frames.h"
 
+#include "core/user_facing_error.h"
+
 #if QUILVO_GST_FIRST_FRAME
 #include "video_player/gst_first_frame.h"
 #endif
@@ -51,7 +53,7 @@ QCoro::Task<QImage> QtVideoFrames::firstFrame(QByteArray start) {
         std::move(start));
     const auto [picture, failure] = co_await decoding;
     if (picture.isNull())
-        throw std::runtime_error(failure.toStdString());
+        throw UserFacingError(failure);
     co_return picture;
 #else
     co_return co_await firstFrameFromPlayer(std::move(start));
@@ -109,7 +111,7 @@ QCoro::Task<QImage> QtVideoFrames::firstFrameFromPlayer(QByteArray start) {
     player->stop();
     player->setSourceDevice(nullptr);
     if (wait->image.isNull())
-        throw std::runtime_error(wait->failure.toStdString());
+        throw UserFacingError(wait->failure);
     co_return wait->image;
 }
 

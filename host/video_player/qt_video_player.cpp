@@ -1,6 +1,7 @@
 #include "video_player/qt_video_player.h"
 
 #include "core/failure_words.h"
+#include "core/user_facing_error.h"
 #include "video_player/video_picture.h"
 
 #include <QCoro/QCoroFuture>
@@ -58,12 +59,12 @@ QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
     QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
                      [this](QMediaPlayer::Error error, const QString& text) {
                          if (error != QMediaPlayer::NoError)
-                             fail(playerFailureWords(error, text));
+                             failInitialise(playerFailureWords(error, text));
                      });
 }
 
 QtVideoPlayer::~QtVideoPlayer() {
-    fail(QStringLiteral("trình phát đã đóng"));
+    failInitialise(QStringLiteral("trình phát đã đóng"));
     // The output goes first: a frame on its way would otherwise hold the stop for up to 300 ms,
     // waiting for this thread.
     m_player.setVideoOutput(nullptr);
@@ -102,7 +103,7 @@ QCoro::Task<> QtVideoPlayer::initialise() {
     });
     QObject::connect(m_reply, &QNetworkReply::errorOccurred, m_reply, [this](QNetworkReply::NetworkError) {
         if (!m_handedOver)
-            fail(networkFailureWords(m_reply->error(), m_reply->errorString()));
+            failInitialise(networkFailureWords(m_reply->error(), m_reply->errorString()));
     });
     // Ends with the player's own text on failure; destroying the player ends it too, so the
     // caller's wait never hangs.
@@ -115,12 +116,12 @@ void QtVideoPlayer::onHeaders() {
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (m_reply->isFinished())
-            fail(networkFailureWords(m_reply->error(), m_reply->errorString()));
+            failInitialise(networkFailureWords(m_reply->error(), m_reply->errorString()));
         return; // headers not here yet
     }
     const int code = status.toInt();
     if (code < 200 || code > 299) {
-        fail(QStringLiteral("máy chủ trả về mã %1").arg(code));
+        failInitialise(QStringLiteral("máy chủ trả về mã %1").arg(code));
         return;
     }
     m_handedOver = true;
@@ -134,13 +135,13 @@ void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
     else if (status == QMediaPlayer::EndOfMedia && m_ended)
         m_ended();
     else if (status == QMediaPlayer::InvalidMedia)
-        fail(playerFailureWords(m_player.error(), m_player.errorString()));
+        failInitialise(playerFailureWords(m_player.error(), m_player.errorString()));
 }
 
-void QtVideoPlayer::fail(const QString& text) {
+void QtVideoPlayer::failInitialise(const QString& text) {
     if (!m_ready || m_ready->future().isFinished())
         return;
-    m_ready->setException(std::make_exception_ptr(std::runtime_error(text.toStdString())));
+    m_ready->setException(std::make_exception_ptr(UserFacingError(text)));
     m_ready->finish();
 }
 

@@ -40,7 +40,7 @@ public:
 private:
     void onHeaders();
     void onMediaStatus(QMediaPlayer::MediaStatus status);
-    void fail(const QString& text);
+    void failInitialise(const QString& text);
     void succeed();
 
     QUrl m_address;

@@ -1,5 +1,6 @@
 #include "core/detached_task.h"
 #include "core/logging.h"
+#include "core/user_facing_error.h"
 
 #include <QCoro/QCoroTimer>
 #include <QRegularExpression>
@@ -13,7 +14,7 @@ namespace {
 
 QCoro::Task<> failLater(const char* text) {
     co_await QCoro::sleepFor(5ms);
-    throw std::runtime_error(text);
+    throw UserFacingError(QString::fromUtf8(text));
 }
 
 QCoro::Task<> failAtOnce() {
@@ -32,16 +33,19 @@ class TestDetachedTask : public QObject {
     Q_OBJECT
 
 private slots:
+    // A text written for the user is handed on; any other failure's detail stays in the log and
+    // the handler gets the general sentence.
     void failuresAreLoggedAndHandedOn() {
         QStringList shown;
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("background task failed: mất kết nối")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed: hỏng ngay")));
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("background task failed: hỏng ngay")));
+                             QRegularExpression(QStringLiteral("background task failed: Đã xảy ra lỗi.")));
         runDetached(failLater("mất kết nối"), lcShell(), [&shown](const QString& text) { shown << text; });
         runDetached(failAtOnce(), lcShell(), [&shown](const QString& text) { shown << text; });
         QTRY_COMPARE(shown.size(), 2);
-        QCOMPARE(shown, (QStringList{QStringLiteral("hỏng ngay"), QStringLiteral("mất kết nối")}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("Đã xảy ra lỗi."), QStringLiteral("mất kết nối")}));
     }
 
     void withoutHandlerOnlyLogs() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/user_facing_error.h"
 #include "platform/clipboard.h"
 #include "platform/desktop_notifier.h"
 #include "platform/save_file_dialog.h"
@@ -67,7 +68,7 @@ public:
         if (picture && !picture->parent())
             delete picture;
         if (m_ready && !m_ready->future().isFinished()) {
-            m_ready->setException(std::make_exception_ptr(std::runtime_error("closed")));
+            m_ready->setException(std::make_exception_ptr(UserFacingError(QStringLiteral("closed"))));
             m_ready->finish();
         }
     }
@@ -76,9 +77,10 @@ public:
         m_ready->start();
         co_await m_ready->future();
     }
+    // Fails as the program's player does: with a text written for the user.
     void finish(const char* failure = nullptr) {
         if (failure)
-            m_ready->setException(std::make_exception_ptr(std::runtime_error(failure)));
+            m_ready->setException(std::make_exception_ptr(UserFacingError(QString::fromUtf8(failure))));
         m_ready->finish();
     }
     void play() override { ++plays, playing = true; }

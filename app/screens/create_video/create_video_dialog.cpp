@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/logging.h"
+#include "core/user_facing_error.h"
 #include "screens/create_video/address_preview.h"
 #include "screens/create_video/create_video_form.h"
 #include "service/api_client.h"
@@ -169,23 +170,19 @@ QCoro::Task<> CreateVideoDialog::submit() {
     QPointer<CreateVideoDialog> self = this;
     try {
         if (!m_model.id)
-            throw std::runtime_error("Mô hình này không có mã (id) hợp lệ.");
+            throw UserFacingError(QStringLiteral("Mô hình này không có mã (id) hợp lệ."));
         const ApiClient client = m_session.client();
         QString jobId = co_await client.createJob(photo, video, *m_model.id, qualityValue(), durationValue());
         if (!self || !isVisible())
             co_return; // closed while the job was being created: nothing more to say
         m_createdJobId = std::move(jobId);
         accept();
-    } catch (const ApiError& failure) {
+    } catch (...) {
+        const QString text = userFacingText(std::current_exception(), lcScreens());
         if (!self)
             co_return;
         setBusy(false);
-        setError(failure.message);
-    } catch (const std::exception& failure) {
-        if (!self)
-            co_return;
-        setBusy(false);
-        setError(QString::fromUtf8(failure.what()));
+        setError(text);
     }
 }
 

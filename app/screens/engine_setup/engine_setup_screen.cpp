@@ -202,11 +202,9 @@ QCoro::Task<> EngineSetupScreen::runInstall() {
     std::optional<QString> failure;
     try {
         co_await runInstaller(m_location, m_sites, m_timings, progress, transfer);
-    } catch (const std::exception& error) {
-        // An InstallError's text is its Vietnamese sentence; any other error names its cause.
-        failure = QString::fromStdString(error.what());
     } catch (...) {
-        failure = QStringLiteral("Cài đặt dừng vì một lỗi không rõ.");
+        failure = userFacingText(std::current_exception(), lcScreens(),
+                                 QStringLiteral("Cài đặt dừng vì một lỗi không rõ."));
     }
     if (!self)
         co_return;

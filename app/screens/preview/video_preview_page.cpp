@@ -2,6 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/logging.h"
+#include "core/user_facing_error.h"
 #include "platform/video_player.h"
 #include "ui/elided_text.h"
 #include "ui/icon_button.h"
@@ -144,10 +145,9 @@ QCoro::Task<> VideoPreviewPage::start() {
     VideoPlayerFactory* players = m_players;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
-        throw std::runtime_error(
-            QStringLiteral("địa chỉ video không hợp lệ (%1)").arg(address).toStdString());
+        throw UserFacingError(QStringLiteral("địa chỉ video không hợp lệ (%1)").arg(address));
     if (!players)
-        throw std::runtime_error("máy này không có trình phát video");
+        throw UserFacingError(QStringLiteral("máy này không có trình phát video"));
     // Exactly one header, the cookie as given, also when it is empty.
     m_player = players->create(url, {{QByteArray("Cookie"), QByteArray("quilvo_auth=") + m_cookie.toUtf8()}});
     VideoPlayer* player = m_player.get();
