@@ -17,7 +17,7 @@ namespace quilvo {
 struct RangeRules {
     int connections = 16;                   // at most, to one server
     qint64 minimumBytes = 64 * 1024 * 1024; // what is left to fetch; less comes over one stream
-    qint64 pieceBytes = 16 * 1024 * 1024;   // what a connection asks for at a time
+    qint64 pieceBytes = 8 * 1024 * 1024;    // what a connection asks for at a time
     qint64 smallestSteal = 1024 * 1024;     // a part is halved for an idle connection down to this
     int partAttempts = 4;                   // a part whose connection keeps failing fails the file
     Millis retryPause{1000};
