@@ -37,6 +37,25 @@ TitleBar makeTitleBar(QWidget* parent, int leftMargin) {
     return {bar, row};
 }
 
+Section makeSection(const QString& title, const QString& name, QWidget* parent) {
+    auto* inner = new QWidget;
+    inner->setObjectName(name);
+    auto* rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    rows->addWidget(plainLabel(title, themeFont(15, QFont::ExtraBold), inner));
+    return {new Panel(inner, 18, parent), inner, rows};
+}
+
+QHBoxLayout* iconTitleRow(const QPixmap& icon, QLabel* title) {
+    auto* row = new QHBoxLayout;
+    auto* mark = new QLabel(title->parentWidget());
+    mark->setPixmap(icon);
+    row->addWidget(mark);
+    row->addWidget(title, 1);
+    return row;
+}
+
 QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
     auto* line = new QFrame(parent);
     if (orientation == Qt::Horizontal)

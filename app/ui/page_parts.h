@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 
@@ -35,6 +36,18 @@ struct TitleBar {
     QHBoxLayout* row;
 };
 TitleBar makeTitleBar(QWidget* parent, int leftMargin = 24);
+
+// A panel headed by its title (15 px, extra bold), its rows one under the other below it; the panel
+// is `parent`'s child, `inner` (named `name`) holds the rows.
+struct Section {
+    QWidget* panel;
+    QWidget* inner;
+    QVBoxLayout* rows;
+};
+Section makeSection(const QString& title, const QString& name, QWidget* parent);
+
+// An icon and a title beside it, the title taking the rest of the row.
+QHBoxLayout* iconTitleRow(const QPixmap& icon, QLabel* title);
 
 // A 1 px line in the border colour, across or down.
 QFrame* divider(Qt::Orientation orientation, QWidget* parent);

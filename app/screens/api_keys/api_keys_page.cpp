@@ -56,109 +56,115 @@ ApiKeysPage::ApiKeysPage(Session& session, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-
-    // Title bar with the way back.
-    const TitleBar titleBar = makeTitleBar(this, 12);
-    QWidget* bar = titleBar.bar;
-    QHBoxLayout* barRow = titleBar.row;
-    QToolButton* backButton =
-        iconButton(QStringLiteral("arrow_back"), colors::strongText, 22, QStringLiteral("Quay lại"), bar);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    connect(backButton, &QToolButton::clicked, this, &ApiKeysPage::back);
-    barRow->addWidget(backButton);
-    barRow->addWidget(plainLabel(QStringLiteral("API key cho dev"), themeFont(17, QFont::ExtraBold), bar), 1);
-    outer->addWidget(bar);
+    outer->addWidget(titleBar());
 
     const ScrollPage scroll = makeScrollPage(this);
-    QScrollArea* area = scroll.area;
-    area->setObjectName(QStringLiteral("apiKeysScroll"));
+    scroll.area->setObjectName(QStringLiteral("apiKeysScroll"));
     QVBoxLayout* column = scroll.column;
     QWidget* page = column->parentWidget();
+    column->addWidget(newKeyPanel(page));
+    column->addWidget(createForm(page));
+    column->addWidget(keysSection(page));
+    column->addWidget(footnote(page));
+    column->addStretch();
+    outer->addWidget(scroll.area, 1);
 
-    // The new key, once one has been created.
-    auto* newKeyInner = new QWidget;
-    auto* newKeyColumn = new QVBoxLayout(newKeyInner);
-    newKeyColumn->setContentsMargins(0, 0, 0, 0);
-    newKeyColumn->setSpacing(10);
-    auto* newKeyTitle = new QHBoxLayout;
-    auto* check = new QLabel(newKeyInner);
-    check->setPixmap(iconPixmap(QStringLiteral("check_circle"), colors::online, 22));
-    newKeyTitle->addWidget(check);
-    newKeyTitle->addWidget(plainLabel(QStringLiteral("Key mới — copy ngay, không hiện lại"),
-                                      themeFont(14, QFont::Bold), newKeyInner),
-                           1);
-    newKeyColumn->addLayout(newKeyTitle);
+    m_pull = new PullToRefresh(scroll.area);
+    connect(m_pull, &PullToRefresh::pulled, this, &ApiKeysPage::reload);
+    connect(m_list, &ServiceLoadPage::viewChanged, m_pull, [this](LoadView view) {
+        if (view != LoadView::busy)
+            m_pull->loadEnded();
+    });
+}
+
+QWidget* ApiKeysPage::titleBar() {
+    const TitleBar titleBar = makeTitleBar(this, 12);
+    QToolButton* backButton = iconButton(QStringLiteral("arrow_back"), colors::strongText, 22,
+                                         QStringLiteral("Quay lại"), titleBar.bar);
+    backButton->setObjectName(QStringLiteral("backButton"));
+    connect(backButton, &QToolButton::clicked, this, &ApiKeysPage::back);
+    titleBar.row->addWidget(backButton);
+    titleBar.row->addWidget(
+        plainLabel(QStringLiteral("API key cho dev"), themeFont(17, QFont::ExtraBold), titleBar.bar), 1);
+    return titleBar.bar;
+}
+
+QWidget* ApiKeysPage::newKeyPanel(QWidget* page) {
+    // Hidden until a key has been created.
+    auto* inner = new QWidget;
+    auto* rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    rows->addLayout(iconTitleRow(iconPixmap(QStringLiteral("check_circle"), colors::online, 22),
+                                 plainLabel(QStringLiteral("Key mới — copy ngay, không hiện lại"),
+                                            themeFont(14, QFont::Bold), inner)));
     // Tab reaches the key, to select and copy it from the keyboard.
-    m_newKeyText = new SelectableText(newKeyInner);
+    m_newKeyText = new SelectableText(inner);
     m_newKeyText->setObjectName(QStringLiteral("newKeyText"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFontPixels(mono, 12.5);
     m_newKeyText->setFont(mono);
     // Named by the key itself, so a screen reader reads it; what it is, is its description.
     m_newKeyText->setAccessibleDescription(QStringLiteral("Key mới"));
-    newKeyColumn->addWidget(m_newKeyText);
+    rows->addWidget(m_newKeyText);
     auto* copy = new QPushButton(themedIcon(QStringLiteral("content_copy"), Qt::white, 18),
-                                 QStringLiteral("Copy key"), newKeyInner);
+                                 QStringLiteral("Copy key"), inner);
     copy->setObjectName(QStringLiteral("copyKey"));
     copy->setProperty("primary", true);
     // The key is copied by selecting it: the button only says so.
     connect(copy, &QPushButton::clicked, this,
             [this] { say(QStringLiteral("Key đã hiện ở khung trên — chọn và copy")); });
-    newKeyColumn->addWidget(copy, 0, Qt::AlignLeft);
-    m_newKeyPanel = new Panel(newKeyInner, 18, page);
+    rows->addWidget(copy, 0, Qt::AlignLeft);
+    m_newKeyPanel = new Panel(inner, 18, page);
     m_newKeyPanel->hide();
-    column->addWidget(m_newKeyPanel);
+    return m_newKeyPanel;
+}
 
-    // The form.
-    auto* formInner = new QWidget;
-    auto* form = new QVBoxLayout(formInner);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(10);
-    form->addWidget(plainLabel(QStringLiteral("Tạo key mới"), themeFont(15, QFont::ExtraBold), formInner));
-    auto* nameLabel =
-        plainLabel(QStringLiteral("Tên key (tùy chọn)"), themeFont(13, QFont::Medium), formInner);
-    form->addWidget(nameLabel);
-    m_name = new QLineEdit(formInner);
+QWidget* ApiKeysPage::createForm(QWidget* page) {
+    const Section form = makeSection(QStringLiteral("Tạo key mới"), QString(), page);
+    QWidget* inner = form.inner;
+    auto* nameLabel = plainLabel(QStringLiteral("Tên key (tùy chọn)"), themeFont(13, QFont::Medium), inner);
+    form.rows->addWidget(nameLabel);
+    m_name = new QLineEdit(inner);
     m_name->setObjectName(QStringLiteral("keyName"));
     m_name->setPlaceholderText(QStringLiteral("vd: app-mobile, web-khach"));
     m_name->setMaxLength(maxNameLength);
     m_name->setAccessibleName(QStringLiteral("Tên key (tùy chọn)"));
     nameLabel->setBuddy(m_name);
-    form->addWidget(m_name);
+    form.rows->addWidget(m_name);
     auto* limitRow = new QHBoxLayout;
-    auto* limitLabel = plainLabel(QStringLiteral("Rate limit:"), themeFont(13), formInner);
+    auto* limitLabel = plainLabel(QStringLiteral("Rate limit:"), themeFont(13), inner);
     setTextColor(limitLabel, colors::secondaryText);
     limitLabel->setWordWrap(false);
     limitRow->addWidget(limitLabel);
-    m_limit = new QComboBox(formInner);
+    m_limit = new QComboBox(inner);
     m_limit->setObjectName(QStringLiteral("rateLimit"));
     m_limit->setAccessibleDescription(QStringLiteral("Rate limit"));
     for (const LimitChoice& choice : limitChoices)
         m_limit->addItem(QString::fromUtf8(choice.label), choice.value);
     limitRow->addWidget(m_limit, 1);
-    form->addLayout(limitRow);
-    m_create = new BusyButton(QStringLiteral("Tạo key"), colors::accent, 16, formInner);
+    form.rows->addLayout(limitRow);
+    m_create = new BusyButton(QStringLiteral("Tạo key"), colors::accent, 16, inner);
     m_create->setObjectName(QStringLiteral("createKey"));
     m_create->setProperty("primary", true);
     m_create->setIcon(themedIcon(QStringLiteral("add"), Qt::white, 18));
     m_create->setBusyLook(QStringLiteral("Đang tạo…"));
     connect(m_create, &QPushButton::clicked, this, &ApiKeysPage::create);
     connect(m_name, &QLineEdit::returnPressed, this, &ApiKeysPage::create);
-    form->addWidget(m_create);
-    column->addWidget(new Panel(formInner, 18, page));
+    form.rows->addWidget(m_create);
+    return form.panel;
+}
 
-    // The list.
-    auto* listInner = new QWidget;
-    auto* listBox = new QVBoxLayout(listInner);
-    listBox->setContentsMargins(0, 0, 0, 0);
-    listBox->setSpacing(10);
-    listBox->addWidget(plainLabel(QStringLiteral("Key của bạn"), themeFont(15, QFont::ExtraBold), listInner));
-    m_list = new KeyList(m_session, listInner);
+QWidget* ApiKeysPage::keysSection(QWidget* page) {
+    const Section keys = makeSection(QStringLiteral("Key của bạn"), QString(), page);
+    m_list = new KeyList(m_session, keys.inner);
     connect(m_list, &KeyList::revokeRequested, this, &ApiKeysPage::revoke);
     connect(m_list, &ServiceLoadPage::viewChanged, this, &ApiKeysPage::viewChanged);
-    listBox->addWidget(m_list);
-    column->addWidget(new Panel(listInner, 18, page));
+    keys.rows->addWidget(m_list);
+    return keys.panel;
+}
 
+QWidget* ApiKeysPage::footnote(QWidget* page) {
     auto* footnote = new ElidedText(
         QStringLiteral("Key dùng credit của tài khoản bạn. Rate limit tính theo từng key — vượt limit "
                        "trả 429 kèm Retry-After."),
@@ -166,15 +172,7 @@ ApiKeysPage::ApiKeysPage(Session& session, QWidget* parent)
     footnote->setObjectName(QStringLiteral("keysFootnote"));
     footnote->setFont(themeFont(12.5));
     setTextColor(footnote, colors::secondaryText);
-    column->addWidget(footnote);
-    column->addStretch();
-    outer->addWidget(area, 1);
-    m_pull = new PullToRefresh(area);
-    connect(m_pull, &PullToRefresh::pulled, this, &ApiKeysPage::reload);
-    connect(m_list, &ServiceLoadPage::viewChanged, m_pull, [this](LoadView view) {
-        if (view != LoadView::busy)
-            m_pull->loadEnded();
-    });
+    return footnote;
 }
 
 void ApiKeysPage::keyPressEvent(QKeyEvent* event) {

@@ -52,6 +52,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The page's parts, top to bottom.
+    QWidget* titleBar();
+    QWidget* newKeyPanel(QWidget* page);
+    QWidget* createForm(QWidget* page);
+    QWidget* keysSection(QWidget* page);
+    QWidget* footnote(QWidget* page);
+
     QCoro::Task<> createKey(QString name, int limit);
     QCoro::Task<> deleteKey(QString keyId);
     void setCreating(bool creating);

@@ -73,6 +73,20 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, Session& session, VideoF
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    addAddressFields(column, content, frames);
+    column->addLayout(choiceRow(content));
+    m_error = new ExactLabel(QString(), content);
+    m_error->setObjectName(QStringLiteral("createError"));
+    m_error->setWordWrap(true);
+    m_error->setFont(themeFont(12.5));
+    setTextColor(m_error, colors::error);
+    m_error->hide();
+    column->addWidget(m_error);
+    layout->addWidget(content);
+    layout->addLayout(actionRow());
+}
+
+void CreateVideoDialog::addAddressFields(QVBoxLayout* column, QWidget* content, VideoFrames* frames) {
     m_photo = new QLineEdit(content);
     m_photo->setObjectName(QStringLiteral("photoUrl"));
     m_photo->setPlaceholderText(QStringLiteral("https://.../anh.png"));
@@ -91,7 +105,9 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, Session& session, VideoF
     m_videoPreview = new AddressPreview(PreviewKind::video, m_session.timings(), frames, content);
     connect(m_video, &QLineEdit::textChanged, m_videoPreview, &AddressPreview::setAddress);
     column->addWidget(m_videoPreview);
+}
 
+QHBoxLayout* CreateVideoDialog::choiceRow(QWidget* content) {
     auto* choices = new QHBoxLayout;
     choices->setSpacing(10);
     m_duration = choiceField(CreateVideoForm::durations(), CreateVideoForm::defaultDuration, content);
@@ -102,17 +118,10 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, Session& session, VideoF
     m_quality->setAccessibleDescription(QStringLiteral("Chất lượng"));
     choices->addWidget(labelled(QStringLiteral("Thời lượng"), m_duration, content), 1);
     choices->addWidget(labelled(QStringLiteral("Chất lượng"), m_quality, content), 1);
-    column->addLayout(choices);
+    return choices;
+}
 
-    m_error = new ExactLabel(QString(), content);
-    m_error->setObjectName(QStringLiteral("createError"));
-    m_error->setWordWrap(true);
-    m_error->setFont(themeFont(12.5));
-    setTextColor(m_error, colors::error);
-    m_error->hide();
-    column->addWidget(m_error);
-    layout->addWidget(content);
-
+QHBoxLayout* CreateVideoDialog::actionRow() {
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Bỏ"), this);
@@ -130,7 +139,7 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, Session& session, VideoF
     m_create->setMinimumWidth(120);
     connect(m_create, &QPushButton::clicked, this, &CreateVideoDialog::onSubmit);
     actions->addWidget(m_create);
-    layout->addLayout(actions);
+    return actions;
 }
 
 QString CreateVideoDialog::error() const {

@@ -6,9 +6,11 @@
 #include <QDialog>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quilvo {
 
@@ -37,6 +39,11 @@ public:
     const ModelRecord& model() const { return m_model; }
 
 private:
+    // The dialog's parts, top to bottom.
+    void addAddressFields(QVBoxLayout* column, QWidget* content, VideoFrames* frames);
+    QHBoxLayout* choiceRow(QWidget* content);
+    QHBoxLayout* actionRow();
+
     void onSubmit();
     QCoro::Task<> submit();
     void setBusy(bool busy);

@@ -54,6 +54,26 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     column->setFixedWidth(560);
     auto* rows = new QVBoxLayout(column);
     rows->setSpacing(16);
+    addHeading(rows, column);
+    rows->addWidget(factsPanel(column));
+    m_error = plainLabel(QString(), themeFont(13), column);
+    m_error->setObjectName(QStringLiteral("installError"));
+    setTextColor(m_error, colors::error);
+    rows->addWidget(m_error);
+    rows->addWidget(progressBlock(column));
+    rows->addWidget(finishedRow(column));
+    addActions(rows, column);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new Backdrop(centredScrollColumn(column), this));
+
+    m_clock.start();
+    render();
+    runDetached(probeGpu(), lcScreens(), {});
+}
+
+void EngineSetupScreen::addHeading(QVBoxLayout* rows, QWidget* column) {
     auto* title = plainLabel(QStringLiteral("Cài Engine AI cho máy bạn"), themeFont(26, QFont::Bold), column);
     title->setAlignment(Qt::AlignHCenter);
     rows->addWidget(title);
@@ -64,7 +84,9 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     subtitle->setAlignment(Qt::AlignHCenter);
     setTextColor(subtitle, colors::secondaryText);
     rows->addWidget(subtitle);
+}
 
+QWidget* EngineSetupScreen::factsPanel(QWidget* column) {
     auto* facts = new QWidget;
     auto* factRows = new QVBoxLayout(facts);
     factRows->setContentsMargins(0, 0, 0, 0);
@@ -81,13 +103,10 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     factRows->addWidget(informationRow(
         speedIcon, QStringLiteral("Sau đó tạo videooffline, tốc độ theo GPU (1-5 phút/clip)")));
     speedIcon->setPixmap(iconPixmap(QStringLiteral("bolt"), colors::accent, iconSize));
-    rows->addWidget(new Panel(facts, 20, column));
+    return new Panel(facts, 20, column);
+}
 
-    m_error = plainLabel(QString(), themeFont(13), column);
-    m_error->setObjectName(QStringLiteral("installError"));
-    setTextColor(m_error, colors::error);
-    rows->addWidget(m_error);
-
+QWidget* EngineSetupScreen::progressBlock(QWidget* column) {
     m_progress = new QWidget(column);
     auto* progressRows = new QVBoxLayout(m_progress);
     progressRows->setContentsMargins(0, 0, 0, 0);
@@ -109,20 +128,22 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     m_rateLine->setObjectName(QStringLiteral("rateLine"));
     setTextColor(m_rateLine, colors::hint);
     progressRows->addWidget(m_rateLine);
-    rows->addWidget(m_progress);
+    return m_progress;
+}
 
+QWidget* EngineSetupScreen::finishedRow(QWidget* column) {
     m_finished = new QWidget(column);
-    auto* finishedRow = new QHBoxLayout(m_finished);
-    finishedRow->setContentsMargins(0, 0, 0, 0);
-    auto* doneIcon = new QLabel(m_finished);
-    doneIcon->setPixmap(iconPixmap(QStringLiteral("check_circle"), colors::success, iconSize, true));
-    finishedRow->addWidget(doneIcon);
     auto* doneText =
         plainLabel(QStringLiteral("Cài xong! Engine đã sẵn sàng"), themeFont(15, QFont::Bold), m_finished);
     doneText->setObjectName(QStringLiteral("installDone"));
-    finishedRow->addWidget(doneText, 1);
-    rows->addWidget(m_finished);
+    QHBoxLayout* row =
+        iconTitleRow(iconPixmap(QStringLiteral("check_circle"), colors::success, iconSize, true), doneText);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_finished->setLayout(row);
+    return m_finished;
+}
 
+void EngineSetupScreen::addActions(QVBoxLayout* rows, QWidget* column) {
     m_installButton = new QPushButton(column);
     m_installButton->setObjectName(QStringLiteral("installButton"));
     m_installButton->setProperty("primary", true);
@@ -146,14 +167,6 @@ EngineSetupScreen::EngineSetupScreen(EngineLocation& location, BuildSettings sit
     rows->addWidget(m_skip, 0, Qt::AlignHCenter);
     setTabOrder(m_installButton, m_startButton);
     setTabOrder(m_startButton, m_skip);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Backdrop(centredScrollColumn(column), this));
-
-    m_clock.start();
-    render();
-    runDetached(probeGpu(), lcScreens(), {});
 }
 
 QWidget* EngineSetupScreen::informationRow(QLabel*& icon, const QString& text) {

@@ -13,6 +13,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quilvo {
 
@@ -43,6 +44,12 @@ private:
     void render();
     void onReport(const QString& title, std::optional<double> fraction, const QString& message);
     void onTransfer(const QString& label, qint64 received, qint64 total);
+    // The screen's parts, top to bottom.
+    void addHeading(QVBoxLayout* rows, QWidget* column);
+    QWidget* factsPanel(QWidget* column);
+    QWidget* progressBlock(QWidget* column);
+    QWidget* finishedRow(QWidget* column);
+    void addActions(QVBoxLayout* rows, QWidget* column);
     QWidget* informationRow(QLabel*& icon, const QString& text);
 
     EngineLocation& m_location;

@@ -18,22 +18,6 @@
 
 namespace quilvo {
 
-namespace {
-
-// A panel with a title over its rows; `name` names its content (the panel keeps its own name,
-// which its style follows).
-QWidget* card(const QString& title, const QString& name, QVBoxLayout** rows, QWidget* parent) {
-    auto* inner = new QWidget;
-    inner->setObjectName(name);
-    *rows = new QVBoxLayout(inner);
-    (*rows)->setContentsMargins(0, 0, 0, 0);
-    (*rows)->setSpacing(10);
-    (*rows)->addWidget(plainLabel(title, themeFont(15, QFont::ExtraBold), inner));
-    return new Panel(inner, 18, parent);
-}
-
-} // namespace
-
 PricingTab::PricingTab(Session& session, UrlLauncher* launcher, QWidget* parent)
     : ServiceLoadPage(LoadRules{}, session, parent)
     , m_launcher(launcher) {
@@ -71,20 +55,20 @@ QWidget* PricingTab::contentFor(PricingRecord pricing) {
     column->addWidget(new Panel(header, 18, page));
 
     if (!pricing.packs.empty()) {
-        QVBoxLayout* rows = nullptr;
-        QWidget* packs = card(QStringLiteral("Gói nạp credit"), QStringLiteral("packsCard"), &rows, page);
+        // The section's content is named; the panel keeps its own name, which its style follows.
+        const Section packs =
+            makeSection(QStringLiteral("Gói nạp credit"), QStringLiteral("packsCard"), page);
         // Rows are made as they come near the screen: an answer may list thousands of packs.
-        auto* list = new LazyGrid(10, packs);
+        auto* list = new LazyGrid(10, packs.panel);
         list->setAccessibleName(QStringLiteral("Gói nạp credit"));
         list->setItems(std::move(pricing.packs), [this](const PricingPack& pack) { return packRow(pack); });
-        rows->addWidget(list);
-        column->addWidget(packs);
+        packs.rows->addWidget(list);
+        column->addWidget(packs.panel);
     }
     if (!pricing.tiers.empty()) {
-        QVBoxLayout* rows = nullptr;
-        QWidget* tiers =
-            card(QStringLiteral("Cloud theo tổng nạp"), QStringLiteral("tiersCard"), &rows, page);
-        auto* list = new LazyGrid(10, tiers);
+        const Section tiers =
+            makeSection(QStringLiteral("Cloud theo tổng nạp"), QStringLiteral("tiersCard"), page);
+        auto* list = new LazyGrid(10, tiers.panel);
         list->setFocusPolicy(Qt::NoFocus); // lines to read, nothing to press
         list->setAccessibleName(QStringLiteral("Cloud theo tổng nạp"));
         list->setItems(std::move(pricing.tiers), [](const PricingTier& tier) {
@@ -92,8 +76,8 @@ QWidget* PricingTab::contentFor(PricingRecord pricing) {
             text->setObjectName(QStringLiteral("tierLine"));
             return text;
         });
-        rows->addWidget(list);
-        column->addWidget(tiers);
+        tiers.rows->addWidget(list);
+        column->addWidget(tiers.panel);
     }
     column->addStretch();
     return scroll.area;

@@ -69,6 +69,31 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     title->setAlignment(Qt::AlignHCenter);
     rows->addWidget(title);
 
+    QWidget* formPanel = formPanelIn(column);
+    rows->addWidget(formPanel);
+
+    auto* browse = new QPushButton(QStringLiteral("Xem công khai mà không đăng nhập →"), column);
+    browse->setObjectName(QStringLiteral("continueSignedOut"));
+    browse->setFlat(true);
+    connect(browse, &QPushButton::clicked, this, &SignInScreen::continueSignedOut);
+    rows->addWidget(browse, 0, Qt::AlignHCenter);
+
+    for (QWidget* part :
+         {static_cast<QWidget*>(title), static_cast<QWidget*>(formPanel), static_cast<QWidget*>(browse)}) {
+        auto* effect = new FadeSlideEffect(0.06, part);
+        part->setGraphicsEffect(effect);
+        m_entrance.append(effect);
+    }
+    setTabOrder(m_password, m_submit);
+    setTabOrder(m_submit, m_google);
+    setTabOrder(m_google, browse);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new Backdrop(centredScrollColumn(column), this));
+}
+
+QWidget* SignInScreen::formPanelIn(QWidget* column) {
     auto* form = new QWidget;
     auto* formRows = new QVBoxLayout(form);
     formRows->setContentsMargins(0, 0, 0, 0);
@@ -111,28 +136,7 @@ SignInScreen::SignInScreen(SettingsStore& settings, Timings timings, UrlLauncher
     m_google->setObjectName(QStringLiteral("googleButton"));
     connect(m_google, &QPushButton::clicked, this, &SignInScreen::openWebLogin);
     formRows->addWidget(m_google);
-    auto* formPanel = new Panel(form, 20, column);
-    rows->addWidget(formPanel);
-
-    auto* browse = new QPushButton(QStringLiteral("Xem công khai mà không đăng nhập →"), column);
-    browse->setObjectName(QStringLiteral("continueSignedOut"));
-    browse->setFlat(true);
-    connect(browse, &QPushButton::clicked, this, &SignInScreen::continueSignedOut);
-    rows->addWidget(browse, 0, Qt::AlignHCenter);
-
-    for (QWidget* part :
-         {static_cast<QWidget*>(title), static_cast<QWidget*>(formPanel), static_cast<QWidget*>(browse)}) {
-        auto* effect = new FadeSlideEffect(0.06, part);
-        part->setGraphicsEffect(effect);
-        m_entrance.append(effect);
-    }
-    setTabOrder(m_password, m_submit);
-    setTabOrder(m_submit, m_google);
-    setTabOrder(m_google, browse);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Backdrop(centredScrollColumn(column), this));
+    return new Panel(form, 20, column);
 }
 
 QString SignInScreen::error() const {

@@ -46,6 +46,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The password, the sign-in button, the error and greeting lines and the web sign-in, in
+    // their panel.
+    QWidget* formPanelIn(QWidget* column);
     QCoro::Task<> signIn(QString password);
     QCoro::Task<> complete(QString cookie);
     void setBusy(bool busy);

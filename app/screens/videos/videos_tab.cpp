@@ -43,7 +43,22 @@ VideosTab::VideosTab(Session& session, PlatformServices platform, QWidget* paren
     m_emptyPage->setObjectName(QStringLiteral("videosEmpty"));
     keepContent(m_emptyPage);
 
-    // The list: search on top, the jobs below.
+    keepContent(listPage(session.jobs()));
+    watchPosters(session);
+
+    // The arcs of jobs in progress turn while the list shows them.
+    m_spin.setInterval(50);
+    connect(&m_spin, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 12) % 360;
+        m_delegate->setSpinnerAngle(m_angle);
+        m_list->viewport()->update();
+    });
+    session.jobs().showList(this);
+    start();
+}
+
+QWidget* VideosTab::listPage(JobFeed& feed) {
+    // Search on top, the jobs below.
     m_listPage = new QWidget(this);
     auto* column = new QVBoxLayout(m_listPage);
     column->setContentsMargins(24, 18, 24, 0);
@@ -60,7 +75,6 @@ VideosTab::VideosTab(Session& session, PlatformServices platform, QWidget* paren
 
     m_model = new JobListModel(this);
     // Every list read for this tab, by a load or the refresh, lands in the model.
-    JobFeed& feed = session.jobs();
     connect(&feed, &JobFeed::listRead, m_model, &JobListModel::replace);
     connect(&feed, &JobFeed::listRead, this, &VideosTab::jobsTaken);
     // A refresh keeps a running load's busy view, and a failed one its error and its "Thử lại".
@@ -117,8 +131,10 @@ VideosTab::VideosTab(Session& session, PlatformServices platform, QWidget* paren
         if (view != LoadView::busy)
             m_pull->loadEnded();
     });
-    keepContent(m_listPage);
+    return m_listPage;
+}
 
+void VideosTab::watchPosters(const Session& session) {
     // Posters for the finished rows on screen: asked for once scrolling, resizing or a new list
     // has settled for a moment, so rows flying past fetch nothing.
     m_posters = new PosterLoader(m_platform.videoFrames, session.client(), this);
@@ -138,16 +154,6 @@ VideosTab::VideosTab(Session& session, PlatformServices platform, QWidget* paren
     connect(m_filter, &QAbstractItemModel::dataChanged, this, &VideosTab::postersSoon);
     connect(m_filter, &QAbstractItemModel::modelReset, this, &VideosTab::postersSoon);
     m_list->viewport()->installEventFilter(this);
-
-    // The arcs of jobs in progress turn while the list shows them.
-    m_spin.setInterval(50);
-    connect(&m_spin, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 12) % 360;
-        m_delegate->setSpinnerAngle(m_angle);
-        m_list->viewport()->update();
-    });
-    feed.showList(this);
-    start();
 }
 
 VideosTab::~VideosTab() {

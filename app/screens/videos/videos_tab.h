@@ -19,6 +19,7 @@ class QListView;
 namespace quilvo {
 
 class JobDelegate;
+class JobFeed;
 class JobFilterModel;
 class JobListModel;
 class PosterCache;
@@ -59,6 +60,11 @@ protected:
     QString failureMessage(const std::exception_ptr& failure) const override;
 
 private:
+    // The search field over the list, fed by `feed`; kept while the tab lives.
+    QWidget* listPage(JobFeed& feed);
+    // Posters for the finished rows on screen, asked for once the list has settled.
+    void watchPosters(const Session& session);
+
     QCoro::Task<> shareLink(QString jobId);
     QCoro::Task<> startSave(VideoSave save);
     // A list the feed read for this tab is in the model.
