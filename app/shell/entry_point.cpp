@@ -59,7 +59,9 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     });
     // The other weights and the italics are not drawn before the home shell: they are registered
     // once the first frame is out, one turn later, so the host reveals the window first.
-    afterFirstPaint(*window, [fonts] { QTimer::singleShot(0, [fonts] { registerBundledFonts(fonts); }); });
+    afterFirstPaint(*window, [window, fonts] {
+        QTimer::singleShot(0, window, [fonts] { registerBundledFonts(fonts); });
+    });
     // Before anything can show one of Qt's own texts (a menu, a dialog).
     if (QCoreApplication* application = QCoreApplication::instance())
         installQtCatalogue(*application);
