@@ -19,7 +19,7 @@ struct BuildSettings {
     // The ComfyUI archive's SHA-256, lower-case hex; empty when none is pinned.
     QByteArray comfyArchiveSha256;
     // Connections a large engine download may open to one server at once.
-    int downloadConnections = 8;
+    int downloadConnections = 16;
 
     static BuildSettings fromBuild();
 };
