@@ -45,11 +45,18 @@ bool present(const std::optional<QString>& cookie) {
 
 StartupGate::StartupGate(AppContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_baseUrl(context.build.defaultBaseUrl) {
+    , m_context(context) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setStage(AppStage::checking);
+}
+
+QString StartupGate::baseUrl() const {
+    return m_session ? m_session->baseUrl() : m_context.build.defaultBaseUrl;
+}
+
+std::optional<QString> StartupGate::cookie() const {
+    return m_session ? m_session->cookie() : std::nullopt;
 }
 
 void StartupGate::showEvent(QShowEvent* event) {
@@ -85,14 +92,14 @@ void StartupGate::setStage(AppStage stage) {
         screen = new SplashScreen(this);
         break;
     case AppStage::offline: {
-        auto* offline = new OfflineScreen(m_context.monitor, m_baseUrl, this);
+        auto* offline = new OfflineScreen(m_context.monitor, baseUrl(), this);
         connect(offline, &OfflineScreen::retryRequested, this, &StartupGate::onRetry);
         screen = offline;
         break;
     }
     case AppStage::login: {
         auto* signIn = new SignInScreen(m_context.settings, m_context.timings, m_context.platform.urlLauncher,
-                                        m_baseUrl, m_context.build.webSiteUrl, this);
+                                        baseUrl(), m_context.build.webSiteUrl, this);
         connect(signIn, &SignInScreen::signedIn, this, &StartupGate::onSignedIn);
         connect(signIn, &SignInScreen::continueSignedOut, this, &StartupGate::onContinueSignedOut);
         screen = signIn;
@@ -100,7 +107,7 @@ void StartupGate::setStage(AppStage stage) {
     }
     case AppStage::home: {
         if (!m_session)
-            useSession(m_baseUrl, m_cookie);
+            useSession(baseUrl(), std::nullopt);
         auto* home = new HomeShell(m_context, *m_session, this);
         connect(home, &HomeShell::signOutRequested, this, [this] { runAction(onSignOut()); });
         connect(home, &HomeShell::signInRequested, this, &StartupGate::onOpenSignIn);
@@ -192,7 +199,7 @@ QCoro::Task<> StartupGate::runStartupCheck() {
             co_await context.settings.clearCookie();
             if (!self)
                 co_return;
-            useSession(m_baseUrl, std::nullopt);
+            useSession(baseUrl, std::nullopt);
         }
     }
 
@@ -209,20 +216,19 @@ void StartupGate::onRetry() {
 }
 
 void StartupGate::useSession(QString baseUrl, std::optional<QString> cookie) {
-    m_baseUrl = std::move(baseUrl);
-    m_cookie = std::move(cookie);
     if (m_session)
         m_retired.append(m_session);
-    m_session = new Session(m_context.monitor, m_context.timings, m_baseUrl, m_cookie, this);
+    m_session =
+        new Session(m_context.monitor, m_context.timings, std::move(baseUrl), std::move(cookie), this);
 }
 
 void StartupGate::onSignedIn(const QString& value) {
-    useSession(m_baseUrl, value);
+    useSession(baseUrl(), value);
     setStage(AppStage::home);
 }
 
 void StartupGate::onContinueSignedOut() {
-    useSession(m_baseUrl, std::nullopt);
+    useSession(baseUrl(), std::nullopt);
     setStage(AppStage::home);
 }
 
@@ -231,7 +237,7 @@ QCoro::Task<> StartupGate::onSignOut() {
     co_await m_context.settings.clearCookie();
     if (!self)
         co_return;
-    useSession(m_baseUrl, std::nullopt);
+    useSession(baseUrl(), std::nullopt);
     setStage(AppStage::login);
 }
 

@@ -21,8 +21,9 @@ public:
     explicit StartupGate(AppContext& context, QWidget* parent = nullptr);
 
     AppStage stage() const { return m_stage; }
-    QString baseUrl() const { return m_baseUrl; }
-    std::optional<QString> cookie() const { return m_cookie; }
+    // The address and cookie in force: the session's; the built-in address before the first check.
+    QString baseUrl() const;
+    std::optional<QString> cookie() const;
     QWidget* currentScreen() const { return m_screen; }
     // The session of the address and cookie in force; none before the first check has ended.
     Session* session() const { return m_session; }
@@ -54,8 +55,6 @@ private:
 
     AppContext& m_context;
     AppStage m_stage = AppStage::checking;
-    QString m_baseUrl;
-    std::optional<QString> m_cookie;
     QPointer<QWidget> m_screen;
     Session* m_session = nullptr;
     QList<Session*> m_retired; // go after the screen made with them
