@@ -63,8 +63,9 @@ public:
         , m_tracker(file.label, file.total)
         , m_received(file.done.covered())
         , m_plan(file.done, file.total, file.firstOffset, rules.pieceBytes)
-        , m_ramp({.most = int(std::min<qint64>(std::max(rules.connections, 1), qint64(m_plan.count()) + 1)),
-                  .fastStream = rules.fastStream}) {
+        // No more connections than pieces to give them, the first answer's own aside.
+        , m_connections(int(std::min<qint64>(std::max(rules.connections, 1), qint64(m_plan.count()) + 1)))
+        , m_ramp({.most = m_connections, .fastStream = rules.fastStream}) {
         m_done.start();
     }
 
@@ -74,8 +75,7 @@ public:
     }
 
     QFuture<void> run() {
-        const int count = int(std::min<qint64>(std::max(m_rules.connections, 1), qint64(m_plan.count()) + 1));
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < m_connections; ++i) {
             auto slot = std::make_unique<Slot>();
             if (i % connectionsPerClient == 0)
                 m_networks.push_back(std::make_unique<QNetworkAccessManager>());
@@ -433,6 +433,7 @@ private:
     DownloadProgress m_tracker;
     qint64 m_received = 0;
     PiecePlan m_plan;
+    const int m_connections; // slots opened, at most
     ConnectionRamp m_ramp;
     std::vector<std::unique_ptr<QNetworkAccessManager>> m_networks;
     int m_active = 1; // connections the ramp allows
