@@ -1,5 +1,6 @@
 #include "core/redirects.h"
 
+#include <QString>
 #include <QUrl>
 
 namespace quilvo {
@@ -16,6 +17,14 @@ bool isRedirectStatus(int status) {
 bool isSafeRedirect(const QUrl& from, const QUrl& to) {
     return isWebAddress(to) &&
            (from.scheme() != QLatin1String("https") || to.scheme() == QLatin1String("https"));
+}
+
+QString downloadRedirectRefusal(const QUrl& from, const QUrl& to, int followed, int limit) {
+    if (followed > limit)
+        return QStringLiteral("quá %1 lần chuyển hướng").arg(limit);
+    if (!isSafeRedirect(from, to))
+        return QStringLiteral("chuyển hướng tới địa chỉ không an toàn: %1").arg(to.toDisplayString());
+    return {};
 }
 
 } // namespace quilvo

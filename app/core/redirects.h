@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QUrl;
 
 namespace quilvo {
@@ -13,5 +14,9 @@ bool isRedirectStatus(int status);
 // Whether a redirect from `from` may be followed to `to`: only to an http(s) address with a host,
 // and never from https down to plain http, where anyone on the way could read or change the rest.
 bool isSafeRedirect(const QUrl& from, const QUrl& to);
+
+// Why a download does not follow its redirect from `from` to `to`, the `followed`-th on its way
+// to the file: past `limit`, or not safe. Empty when it may.
+QString downloadRedirectRefusal(const QUrl& from, const QUrl& to, int followed, int limit);
 
 } // namespace quilvo

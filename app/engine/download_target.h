@@ -27,6 +27,9 @@ struct DownloadReports {
     TransferCallback transfer{};
 };
 
+// Redirects a download follows on its way to the file, each one checked (downloadRedirectRefusal).
+inline constexpr int downloadRedirectLimit = 5;
+
 // How long a download waits: for an answer's head, and for the next byte of a body.
 struct DownloadLimits {
     Millis headers = Timings{}.engineDownloadHeaders;

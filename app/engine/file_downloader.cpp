@@ -37,8 +37,6 @@ bool isFinalHead(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
-constexpr int maxRedirects = 5;
-
 // Settles once, on whichever comes first: the response head, the end of the reply or the limit.
 struct HeadWait {
     QPromise<void> promise;
@@ -181,11 +179,10 @@ QCoro::Task<OpenedBody> openBody(QNetworkAccessManager& network, QUrl url, QStri
                 break;
             reply->abort();
             const QUrl next = address.resolved(QUrl::fromEncoded(location));
-            if (++redirects > maxRedirects)
-                throwUserFacing(QStringLiteral("quá %1 lần chuyển hướng").arg(maxRedirects));
-            if (!isSafeRedirect(address, next))
-                throwUserFacing(
-                    QStringLiteral("chuyển hướng tới địa chỉ không an toàn: %1").arg(next.toDisplayString()));
+            if (const QString refusal =
+                    downloadRedirectRefusal(address, next, ++redirects, downloadRedirectLimit);
+                !refusal.isEmpty())
+                throwUserFacing(refusal);
             address = next;
         }
         const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -471,8 +468,8 @@ QCoro::Task<> downloadHere(DownloadTarget target, DownloadReports reports, Downl
             actual = co_await streamBody(opened, temporaryPath, label, limits.stall, digest, reports);
             break;
         }
-        PartedFile file{opened.address,          opened.validator, opened.total,  opened.done,
-                        std::move(opened.reply), opened.offset,    temporaryPath, label};
+        PartedFile file{opened.address,          target.url,    opened.validator, opened.total, opened.done,
+                        std::move(opened.reply), opened.offset, temporaryPath,    label};
         try {
             actual = co_await fetchInParts(std::move(file), ranges, limits, digest, reports);
             break;

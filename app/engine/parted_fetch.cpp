@@ -2,6 +2,7 @@
 
 #include "core/content_decoder.h"
 #include "core/failure_words.h"
+#include "core/redirects.h"
 #include "engine/connection_ramp.h"
 #include "engine/download_buffers.h"
 #include "engine/download_progress.h"
@@ -41,7 +42,10 @@ struct Slot {
     QNetworkReply* reply = nullptr; // owned; deleted later, never inside its own signals
     qint64 next = 0;
     qint64 end = 0;
-    qint64 asked = 0; // where the request's range ends: past `end` after a steal
+    qint64 asked = 0;       // where the request's range ends: past `end` after a steal
+    QUrl address;           // where the request went: the file's address, or a redirect's on the way
+    int redirects = 0;      // followed on the way since the request was made
+    bool viaOrigin = false; // the next attempt asks the download's own address for a fresh one
     bool busy = false;
     bool started = false; // has asked for a piece
     bool headSeen = false;
@@ -189,12 +193,20 @@ private:
         slot.next = from;
         slot.end = to;
         slot.asked = to;
+        slot.redirects = 0;
+        ask(slot, std::exchange(slot.viaOrigin, false) ? m_file.origin : m_file.address);
+    }
+
+    // The slot's range, [next, asked), from `address`.
+    void ask(Slot& slot, const QUrl& address) {
+        slot.address = address;
         slot.headSeen = false;
         slot.refused = nullptr;
-        QNetworkRequest request(m_file.address);
+        QNetworkRequest request(address);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setRawHeader("Accept-Encoding", "identity");
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(to - 1));
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(slot.next) + '-' +
+                                          QByteArray::number(slot.asked - 1));
         request.setRawHeader("If-Range", m_file.validator);
         // What Qt may hold for the connection: one alone gets what one stream needs to keep going.
         attach(slot, slot.network->get(request),
@@ -211,10 +223,18 @@ private:
         if (!status.isValid())
             return;
         slot.headSeen = true;
+        const QByteArray location = reply->rawHeader("Location");
+        if (isRedirectStatus(status.toInt()) && !location.isEmpty()) {
+            followRedirect(slot, slot.address.resolved(QUrl::fromEncoded(location)));
+            return;
+        }
         const std::optional<ContentRange> range = parseContentRange(reply->rawHeader("Content-Range"));
         if (status.toInt() == 206 && range && range->first == slot.next && range->last == slot.asked - 1 &&
             range->total == m_file.total &&
             ContentDecoder::isIdentity(reply->rawHeader("Content-Encoding"))) {
+            // An address a redirect gave is the freshest: every part asks there from now on.
+            if (slot.redirects > 0)
+                m_file.address = slot.address;
             armStall(slot);
             startWindowWhenFlowing();
             return;
@@ -245,10 +265,24 @@ private:
             return;
         }
         // Qt ends an answer with an error status by itself: it is let end (cut now, Qt would
-        // report its end twice), its body never written.
+        // report its end twice), its body never written. An address a redirect handed out may
+        // have expired: the next attempt asks the download's own address for a fresh one.
         slot.refused = std::make_exception_ptr(
             InstallError(QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(m_file.label).arg(status.toInt())));
+        slot.viaOrigin = slot.address != m_file.origin;
         armStall(slot);
+    }
+
+    // The same range from where the answer sends it, within the limits every download keeps.
+    void followRedirect(Slot& slot, const QUrl& next) {
+        const QString refusal =
+            downloadRedirectRefusal(slot.address, next, ++slot.redirects, downloadRedirectLimit);
+        if (!refusal.isEmpty()) {
+            partFailed(slot, std::make_exception_ptr(UserFacingError(refusal)));
+            return;
+        }
+        dropReply(slot);
+        ask(slot, next);
     }
 
     void timerFired(Slot& slot) {

@@ -32,7 +32,10 @@ struct RangeRules {
 
 // A file fetched in parts: what is asked for and where it goes.
 struct PartedFile {
-    QUrl address;         // where the redirects ended
+    // Where the redirects ended. A storage address handed out by a redirect may stop being valid
+    // (a signed one expires within minutes): a part it refuses asks `origin` again for a fresh one.
+    QUrl address;
+    QUrl origin;          // the address the download was given
     QByteArray validator; // sent as If-Range with every part: parts of another file are refused
     qint64 total = 0;
     ByteRanges done; // what the ".tmp" holds already

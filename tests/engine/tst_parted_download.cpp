@@ -277,6 +277,57 @@ private slots:
         QCOMPARE(recorder.transferred.last(), qint64(m_file.size()));
     }
 
+    // A release site or a hub sends a download on to a signed storage address that stops being
+    // valid a few minutes later: parts asked for after that are refused, and each asks the
+    // download's own address again for a fresh one. A storage that refuses every part still fails
+    // the file, after the attempts a part has.
+    void asksAgainWhereAStorageAddressExpires_data() {
+        QTest::addColumn<int>("partsPerAddress"); // ranged answers a signed address gives, then 403
+        QTest::addColumn<QString>("failure");     // empty: the file is in place, byte for byte
+        QTest::newRow("expires after two parts: a fresh address, the file whole") << 2 << QString();
+        QTest::newRow("refuses every part: the file fails")
+            << 0 << QStringLiteral("Tải Mô hình lỗi (HTTP 403)");
+    }
+
+    void asksAgainWhereAStorageAddressExpires() {
+        QFETCH(int, partsPerAddress);
+        QFETCH(QString, failure);
+        const QByteArray origin = "/release/archive-" + QByteArray::number(partsPerAddress) + ".7z";
+        const QByteArray storage = "/storage/archive-" + QByteArray::number(partsPerAddress) + ".7z";
+        int issued = 0;
+        int refused = 0;
+        QHash<QByteArray, int> served; // ranged answers per signed address
+        m_site.on("GET", origin, [&](const RecordedRequest&) {
+            return FakeResponse::redirect(storage + "?sig=" + QByteArray::number(++issued));
+        });
+        m_site.on("GET", storage, [&](const RecordedRequest& request) {
+            if (rangeStart(request) >= 0 && ++served[request.target] > partsPerAddress && ++refused)
+                return FakeResponse::text(403,
+                                          "<Error><Code>AccessDenied</Code>"
+                                          "<Message>Request has expired</Message></Error>",
+                                          "application/xml");
+            return hubRange(m_file, m_digest, "\"v1\"", request);
+        });
+        const QString file = target(QString::fromLatin1(storage.mid(9)));
+        const auto outcome = settle(downloader().download(
+            {.url = url(origin), .path = file, .label = QStringLiteral("Mô hình"), .expectedMb = 6}, {}));
+        QCOMPARE(outcome.errorAs<InstallError>() ? outcome.errorAs<InstallError>()->message() : QString(),
+                 failure);
+        QTRY_COMPARE(m_site.openConnections(), 0);
+        for (const RecordedRequest& request : requestsFor(storage))
+            if (rangeStart(request) >= 0) // the same file, wherever it is asked for
+                QCOMPARE(request.header("If-Range"), QByteArray("\"v1\""));
+        if (!failure.isEmpty()) {
+            // Each connection asks again as often as a part may fail, and no more.
+            QVERIFY2(issued <= 1 + testRules().connections * testRules().partAttempts,
+                     qPrintable(QString::number(issued)));
+            return;
+        }
+        QCOMPARE(sha256Hex(fileContent(file)), sha256Hex(m_file));
+        QVERIFY2(refused > 0 && issued > 2,
+                 qPrintable(QStringLiteral("%1 refused, %2 addresses issued").arg(refused).arg(issued)));
+    }
+
     // A run that ends before the file is whole keeps its parts; the next run asks for the rest of
     // the same file, or starts from zero when the site's validator says it changed.
     // Connections are added while each step gains: every connection here is held to the same
