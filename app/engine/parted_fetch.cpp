@@ -42,10 +42,11 @@ struct Slot {
     QNetworkReply* reply = nullptr; // owned; deleted later, never inside its own signals
     qint64 next = 0;
     qint64 end = 0;
-    qint64 asked = 0;       // where the request's range ends: past `end` after a steal
-    QUrl address;           // where the request went: the file's address, or a redirect's on the way
-    int redirects = 0;      // followed on the way since the request was made
-    bool viaOrigin = false; // the next attempt asks the download's own address for a fresh one
+    qint64 asked = 0;          // where the request's range ends: past `end` after a steal
+    QUrl address;              // where the request went: the file's address, or a redirect's on the way
+    int redirects = 0;         // followed on the way since the request was made
+    bool renewAddress = false; // the next attempt asks the download's own address for a fresh one
+    bool renewing = false;     // this request did
     bool busy = false;
     bool started = false; // has asked for a piece
     bool headSeen = false;
@@ -194,7 +195,8 @@ private:
         slot.end = to;
         slot.asked = to;
         slot.redirects = 0;
-        ask(slot, std::exchange(slot.viaOrigin, false) ? m_file.origin : m_file.address);
+        slot.renewing = std::exchange(slot.renewAddress, false);
+        ask(slot, slot.renewing ? m_file.origin : m_file.address);
     }
 
     // The slot's range, [next, asked), from `address`.
@@ -232,8 +234,9 @@ private:
         if (status.toInt() == 206 && range && range->first == slot.next && range->last == slot.asked - 1 &&
             range->total == m_file.total &&
             ContentDecoder::isIdentity(reply->rawHeader("Content-Encoding"))) {
-            // An address a redirect gave is the freshest: every part asks there from now on.
-            if (slot.redirects > 0)
+            // A renewed address, or one a redirect gave, is the freshest: every part asks there
+            // from now on.
+            if (slot.renewing || slot.redirects > 0)
                 m_file.address = slot.address;
             armStall(slot);
             startWindowWhenFlowing();
@@ -269,7 +272,7 @@ private:
         // have expired: the next attempt asks the download's own address for a fresh one.
         slot.refused = std::make_exception_ptr(
             InstallError(QStringLiteral("Tải %1 lỗi (HTTP %2)").arg(m_file.label).arg(status.toInt())));
-        slot.viaOrigin = slot.address != m_file.origin;
+        slot.renewAddress = slot.address != m_file.origin;
         armStall(slot);
     }
 
