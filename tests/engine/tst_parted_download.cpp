@@ -301,11 +301,13 @@ private slots:
             return FakeResponse::redirect(storage + "?sig=" + QByteArray::number(++issued));
         });
         m_site.on("GET", storage, [&](const RecordedRequest& request) {
-            if (rangeStart(request) >= 0 && ++served[request.target] > partsPerAddress && ++refused)
+            if (rangeStart(request) >= 0 && ++served[request.target] > partsPerAddress) {
+                ++refused;
                 return FakeResponse::text(403,
                                           "<Error><Code>AccessDenied</Code>"
                                           "<Message>Request has expired</Message></Error>",
                                           "application/xml");
+            }
             return hubRange(m_file, m_digest, "\"v1\"", request);
         });
         const QString file = target(QString::fromLatin1(storage.mid(9)));
