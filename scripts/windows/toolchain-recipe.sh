@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Builds the Windows libraries the program links into one prefix, from Debian's own source
-# packages of the versions the build machine uses: zlib, Qt (base, svg, multimedia), QCoro and
-# nlohmann-json. Called by scripts/windows-toolchain, which decides whether a build is needed;
-# this file's content is part of the prefix's stamp, so any change here builds a new prefix.
+# packages of the versions the build machine uses: Qt (base, svg, multimedia, websockets), QCoro,
+# nlohmann-json and zlib. Called by scripts/windows-toolchain, which decides whether a build is
+# needed; this file's content and the patches beside it are part of the prefix's stamp, so any
+# change here builds a new prefix.
 #
 #   toolchain-recipe.sh <prefix> <work folder> <versions file>
 #
-# The versions file holds "<source package> <version>" lines.
+# The versions file holds "<source package> <version>" lines. A file <source package>-*.patch
+# beside this one is applied to that package's source once it is unpacked; a patch that no
+# longer applies stops the build.
+#
+# Qt Svg is the exception to Debian's sources: the mirror does not serve its files, so it comes
+# from the upstream tag archive in the shared sources folder (QUILVO_SHARED_SOURCES, by default
+# ../shared/sources beside the clone), checked against the SHA-256 pinned below.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -22,6 +29,11 @@ started=$(date +%s)
 # Progress goes to stderr: fetch_source's standard output is the folder it unpacked.
 step() { printf 'windows-toolchain: [%4ds] %s\n' "$(($(date +%s) - started))" "$*" >&2; }
 version_of() { awk -v p="$1" '$1 == p { print $2 }' "$versions"; }
+
+shared_sources=${QUILVO_SHARED_SOURCES:-$here/../../../shared/sources}
+# `git archive --prefix=qtsvg-everywhere-src-6.4.2/ v6.4.2` of Qt Svg (commit 54066fe644f2).
+qtsvg_archive=qtsvg-everywhere-src-6.4.2.tar.xz
+qtsvg_sha256=2d3c09923e2aafb55e460b7a8342a7059642e22d5e8f206314cb3c38629ff4a7
 
 mkdir -p "$work/src" "$prefix"
 cd "$work"
@@ -81,6 +93,51 @@ fetch_source() { # <source package> → prints the unpacked folder
     fi
     dpkg-source -x "$work/dl/$package"/*.dsc "$folder" >/dev/null 2>"$work/dl/$package.unpack.log" ||
       { cat "$work/dl/$package.unpack.log" >&2; exit 1; }
+    apply_patches "$package" "$folder"
+    touch "$folder/.unpacked"
+  fi
+  echo "$folder"
+}
+
+apply_patches() { # <source package> <unpacked folder>
+  local patch_file
+  for patch_file in "$here/$1"-*.patch; do
+    [ -f "$patch_file" ] || continue
+    step "patch $1: $(basename "$patch_file")"
+    if ! patch -d "$2" -p1 --forward --batch --dry-run <"$patch_file" >"$work/patch.log" 2>&1; then
+      cat "$work/patch.log" >&2
+      echo "windows-toolchain: $(basename "$patch_file") no longer matches the source of $1: look again at what it mends" >&2
+      exit 1
+    fi
+    patch -d "$2" -p1 --forward --batch --quiet <"$patch_file"
+  done
+}
+
+# Qt Svg from its upstream tag archive, checked by its pinned digest and against the version the
+# build machine's Qt Svg has (Debian's 6.4.2-2 is upstream 6.4.2).
+fetch_qtsvg() { # → prints the unpacked folder
+  local folder=$work/src/qt6-svg upstream
+  upstream=$(version_of qt6-svg)
+  upstream=${upstream%-*}
+  [ "$qtsvg_archive" = "qtsvg-everywhere-src-$upstream.tar.xz" ] || {
+    echo "windows-toolchain: the build machine has Qt Svg $upstream, the recipe pins $qtsvg_archive" >&2
+    exit 1
+  }
+  if [ ! -f "$folder/.unpacked" ]; then
+    step "source qt6-svg $upstream (upstream tag archive)"
+    [ -f "$shared_sources/$qtsvg_archive" ] || {
+      echo "windows-toolchain: $shared_sources/$qtsvg_archive is missing (Qt Svg's source, which the" \
+        "Debian mirror does not serve; QUILVO_SHARED_SOURCES names another folder)" >&2
+      exit 1
+    }
+    echo "$qtsvg_sha256  $shared_sources/$qtsvg_archive" | sha256sum --check --quiet >&2 || {
+      echo "windows-toolchain: $shared_sources/$qtsvg_archive is not the pinned archive" >&2
+      exit 1
+    }
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    tar -xJf "$shared_sources/$qtsvg_archive" -C "$folder" --strip-components=1
+    apply_patches qt6-svg "$folder"
     touch "$folder/.unpacked"
   fi
   echo "$folder"
@@ -135,27 +192,6 @@ part() { # <name> <source package> <cmake arguments…>
   build_install "$name" "$work/build/$name"
 }
 
-# --- zlib: a static library (the program's own inflate; Qt keeps its bundled copy).
-if ! built zlib; then
-  zlib=$(fetch_source zlib)
-  step "build zlib"
-  # Debian's source leaves out zlib's Windows makefile: its dozen C files are compiled directly.
-  mkdir -p "$work/build/zlib"
-  (
-    cd "$work/build/zlib"
-    for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
-      inftrees trees uncompr zutil; do
-      $triple-gcc-posix -O2 -c "$zlib/$c.c" -o "$c.o"
-    done
-    rm -f libz.a
-    $triple-ar rcs libz.a ./*.o
-  ) >"$work/zlib.log" 2>&1 || { cat "$work/zlib.log"; exit 1; }
-  install -D -m 644 "$work/build/zlib/libz.a" "$prefix/lib/libz.a"
-  install -D -m 644 "$zlib/zlib.h" "$prefix/include/zlib.h"
-  install -D -m 644 "$zlib/zconf.h" "$prefix/include/zconf.h"
-  touch "$work/built-zlib"
-fi
-
 # --- nlohmann-json: headers and CMake package only.
 part nlohmann-json nlohmann-json3 "${common_cmake[@]}" -DJSON_BuildTests=OFF -DJSON_Install=ON
 
@@ -206,12 +242,42 @@ if ! built qtmultimedia; then
 fi
 
 # --- Qt Svg (icons and the logo).
-part qtsvg qt6-svg "${qt_cmake[@]}"
+if ! built qtsvg; then
+  qtsvg=$(fetch_qtsvg)
+  configure qtsvg "$qtsvg" "$work/build/qtsvg" "${qt_cmake[@]}"
+  build_install qtsvg "$work/build/qtsvg"
+fi
+
+# --- Qt WebSockets (the local engine's events).
+part qtwebsockets qt6-websockets "${qt_cmake[@]}"
 
 # --- QCoro: the Core and Network parts.
 part qcoro qcoro "${common_cmake[@]}" \
   -DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF \
   -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF \
   -DQCORO_WITH_QTWEBSOCKETS=OFF
+
+# --- zlib: a static library (the program's own inflate; Qt keeps its bundled copy). Last: its
+# zlib.h in the prefix would shadow Qt's bundled one (whose names carry a z_ prefix) in every Qt
+# module built after it.
+if ! built zlib; then
+  zlib=$(fetch_source zlib)
+  step "build zlib"
+  # Debian's source leaves out zlib's Windows makefile: its dozen C files are compiled directly.
+  mkdir -p "$work/build/zlib"
+  (
+    cd "$work/build/zlib"
+    for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+      inftrees trees uncompr zutil; do
+      $triple-gcc-posix -O2 -c "$zlib/$c.c" -o "$c.o"
+    done
+    rm -f libz.a
+    $triple-ar rcs libz.a ./*.o
+  ) >"$work/zlib.log" 2>&1 || { cat "$work/zlib.log"; exit 1; }
+  install -D -m 644 "$work/build/zlib/libz.a" "$prefix/lib/libz.a"
+  install -D -m 644 "$zlib/zlib.h" "$prefix/include/zlib.h"
+  install -D -m 644 "$zlib/zconf.h" "$prefix/include/zconf.h"
+  touch "$work/built-zlib"
+fi
 
 step "done"
