@@ -37,11 +37,10 @@ int fail() {
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
 #ifdef Q_OS_WIN
     quilvo::win32::attachConsole();
+    quilvo::win32::writeDiagnosticsAsUtf8();
 #endif
 #ifdef __GLIBC__
     // A handful of threads, mostly idle: one allocator arena for all of them, instead of one more
@@ -109,5 +108,17 @@ int main(int argc, char** argv) {
     const int exitCode = QApplication::exec();
     // The window goes before the services: the module's screens may use them while closing.
     window.reset();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int exitCode = run(argc, argv);
+#ifdef Q_OS_WIN
+    // Everything is closed and written by now: the process ends without the libraries' own
+    // clean-up, which can wait for ever on a lock that a thread stopped by the end left held.
+    quilvo::win32::endProcess(exitCode);
+#endif
     return exitCode;
 }

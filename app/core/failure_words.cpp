@@ -3,6 +3,7 @@
 #include "core/logging.h"
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 namespace quilvo {
@@ -35,6 +36,17 @@ const std::pair<int, const char*> fileCauses[] = {
 
 const char* const otherFileFailure = "lỗi của hệ thống tệp";
 
+// The C library's words for an error number, unless they are the words it has for numbers it
+// does not know ("Unknown error" on Windows, for several numbers that it defines): such words
+// name no cause.
+QString causeText(int number) {
+    static const std::string unknown = std::generic_category().message(-1);
+    const std::string text = std::generic_category().message(number);
+    if (text == unknown || text.rfind("Unknown error", 0) == 0)
+        return {};
+    return QString::fromStdString(text);
+}
+
 QString fileWordsFor(int number) {
     for (const auto& [known, words] : fileCauses)
         if (known == number)
@@ -47,11 +59,13 @@ QString fileWordsFor(int number) {
 QString fileFailureWords(const QString& systemText, int errorNumber) {
     const QString said = systemText.trimmed();
     qCInfo(lcCore) << "file failure:" << said << errorNumber;
-    // Qt gives the C library's words for the error number: find the number they stand for.
-    for (const auto& [number, words] : fileCauses)
-        if (QString::fromStdString(std::generic_category().message(number))
-                .compare(said, Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(words);
+    // On Linux Qt gives the C library's words for the error number: find the number they stand
+    // for. (On Windows Qt gives the system's own words, in the system's language, which match
+    // none: the number decides there.)
+    if (!said.isEmpty())
+        for (const auto& [number, words] : fileCauses)
+            if (causeText(number).compare(said, Qt::CaseInsensitive) == 0)
+                return QString::fromUtf8(words);
     return errorNumber != 0 ? fileWordsFor(errorNumber) : QString::fromUtf8(otherFileFailure);
 }
 

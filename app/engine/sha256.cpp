@@ -5,6 +5,13 @@
 #if QUILVO_HAVE_OPENSSL
 #include <openssl/evp.h>
 #elif defined(Q_OS_WIN)
+// Only the hashing API, and no min/max macros over the standard library's.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 // clang-format off
 #include <windows.h>
 #include <bcrypt.h>

@@ -14,6 +14,14 @@ namespace quilvo::win32 {
 // attached, so both output streams reach it.
 void attachConsole();
 
+// Diagnostic lines go to the standard error in UTF-8 (a console shows them as such), each ended by
+// a line feed; without a standard error, to the debugger.
+void writeDiagnosticsAsUtf8();
+
+// Ends the process with `status` at once, without the libraries' clean-up; the standard streams
+// are flushed first.
+[[noreturn]] void endProcess(int status);
+
 // The process's command line split by the Windows rules, without the program, as UTF-8.
 // Empty when it cannot be split.
 std::vector<std::string> commandLineArguments();

@@ -1,6 +1,7 @@
 #include "core/detached_task.h"
 #include "core/logging.h"
 #include "core/user_facing_error.h"
+#include "test_main.h"
 
 #include <QCoro/QCoroTimer>
 #include <QRegularExpression>
@@ -74,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDetachedTask)
+QUILVO_TEST_GUILESS_MAIN(TestDetachedTask)
 #include "tst_detached_task.moc"

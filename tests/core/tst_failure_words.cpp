@@ -3,6 +3,7 @@
 
 #include "core/failure_words.h"
 #include "full_disk.h"
+#include "test_main.h"
 
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFailureWords)
+QUILVO_TEST_GUILESS_MAIN(TestFailureWords)
 #include "tst_failure_words.moc"

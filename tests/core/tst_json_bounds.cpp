@@ -3,6 +3,7 @@
 
 #include "core/display_text.h"
 #include "core/json.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonBounds)
+QUILVO_TEST_GUILESS_MAIN(TestJsonBounds)
 #include "tst_json_bounds.moc"

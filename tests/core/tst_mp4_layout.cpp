@@ -1,5 +1,6 @@
 #include "core/mp4_layout.h"
 #include "mp4_boxes.h"
+#include "test_main.h"
 
 #include <QTest>
 #include <limits>
@@ -58,5 +59,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMp4Layout)
+QUILVO_TEST_GUILESS_MAIN(TestMp4Layout)
 #include "tst_mp4_layout.moc"

@@ -1,6 +1,7 @@
 #include "core/own_thread.h"
 
 #include "async.h"
+#include "test_main.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -69,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOwnThread)
+QUILVO_TEST_GUILESS_MAIN(TestOwnThread)
 #include "tst_own_thread.moc"

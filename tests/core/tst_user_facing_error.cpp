@@ -5,6 +5,7 @@
 #include "engine/install_error.h"
 #include "service/api_error.h"
 #include "service/failure_text.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -65,5 +66,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserFacingError)
+QUILVO_TEST_GUILESS_MAIN(TestUserFacingError)
 #include "tst_user_facing_error.moc"

@@ -18,6 +18,7 @@
 #include "service/settings_store.h"
 #include "service_thread.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServiceFaults)
+QUILVO_TEST_MAIN(TestServiceFaults)
 #include "tst_service_faults.moc"

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QProcess>
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsDrills)
+QUILVO_TEST_GUILESS_MAIN(TestSettingsDrills)
 #include "tst_settings_drills.moc"

@@ -1,6 +1,7 @@
 // How many connections a download keeps busy, decided from what each window brought.
 
 #include "engine/connection_ramp.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -65,5 +66,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectionRamp)
+QUILVO_TEST_GUILESS_MAIN(TestConnectionRamp)
 #include "tst_connection_ramp.moc"

@@ -13,6 +13,7 @@
 #include "file_bytes.h"
 #include "progress_recorder.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -505,5 +506,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEngineInstaller)
+QUILVO_TEST_GUILESS_MAIN(TestEngineInstaller)
 #include "tst_engine_installer.moc"

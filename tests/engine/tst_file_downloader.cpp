@@ -10,6 +10,7 @@
 #include "full_disk.h"
 #include "progress_recorder.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -681,5 +682,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileDownloader)
+QUILVO_TEST_GUILESS_MAIN(TestFileDownloader)
 #include "tst_file_downloader.moc"

@@ -5,6 +5,7 @@
 #include "engine/system_programs.h"
 #include "stand_in_program.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGpuProbe)
+QUILVO_TEST_GUILESS_MAIN(TestGpuProbe)
 #include "tst_gpu_probe.moc"

@@ -9,6 +9,7 @@
 #include "file_bytes.h"
 #include "progress_recorder.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QProcess>
 #include <QSet>
@@ -557,5 +558,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPartedDownload)
+QUILVO_TEST_GUILESS_MAIN(TestPartedDownload)
 #include "tst_parted_download.moc"

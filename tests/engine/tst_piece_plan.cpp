@@ -1,6 +1,7 @@
 // Which bytes each connection of a download in parts asks for.
 
 #include "engine/piece_plan.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -103,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPiecePlan)
+QUILVO_TEST_GUILESS_MAIN(TestPiecePlan)
 #include "tst_piece_plan.moc"

@@ -4,6 +4,7 @@
 #include "engine/tool_runner.h"
 #include "stand_in_program.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToolRunner)
+QUILVO_TEST_GUILESS_MAIN(TestToolRunner)
 #include "tst_tool_runner.moc"

@@ -2,6 +2,8 @@
 
 #include "core/json.h"
 #include "engine/workflow_file.h"
+#include "json_printer.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QFloat16> // QCOMPARE of JSON values weighs QTest's qfloat16 overload: it needs the type
@@ -60,5 +62,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkflowFile)
+QUILVO_TEST_GUILESS_MAIN(TestWorkflowFile)
 #include "tst_workflow_file.moc"

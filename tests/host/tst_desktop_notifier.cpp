@@ -2,6 +2,7 @@
 // that records the calls and sends the activation back.
 
 #include "qt_facilities/freedesktop_notifier.h"
+#include "test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -127,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDesktopNotifier)
+QUILVO_TEST_MAIN(TestDesktopNotifier)
 #include "tst_desktop_notifier.moc"

@@ -7,6 +7,7 @@
 #include "qt_facilities/qt_url_launcher.h"
 #include "qt_facilities/qt_video_player_factory.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "ui/qt_catalogue.h"
 #include "video_player/qt_video_player.h"
 #include "video_player/video_picture.h"
@@ -403,5 +404,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHostPlatform)
+QUILVO_TEST_MAIN(TestHostPlatform)
 #include "tst_host_platform.moc"

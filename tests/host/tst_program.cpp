@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "fake_service.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QProcess>
 #include <QTest>
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgram)
+QUILVO_TEST_GUILESS_MAIN(TestProgram)
 #include "tst_program.moc"

@@ -1,5 +1,6 @@
 // The pure parts of the Windows start-up: arguments to UTF-8 and the title bar's theme value.
 
+#include "test_main.h"
 #include "win32/title_bar_theme.h"
 #include "win32/utf16_arguments.h"
 #include "win32/window_frame.h"
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestWindowsParts)
+QUILVO_TEST_APPLESS_MAIN(TestWindowsParts)
 #include "tst_windows_parts.moc"

@@ -6,6 +6,7 @@
 #include "screen_window.h"
 #include "screens/account/account_tab.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "test_session.h"
 #include "ui/elided_text.h"
 #include "ui/theme.h"
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccountTab)
+QUILVO_TEST_MAIN(TestAccountTab)
 #include "tst_account_tab.moc"

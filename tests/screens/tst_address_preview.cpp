@@ -8,6 +8,7 @@
 #include "screens/create_video/address_preview.h"
 #include "screens/create_video/create_video_dialog.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "test_session.h"
 
 #include <QBuffer>
@@ -276,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAddressPreview)
+QUILVO_TEST_MAIN(TestAddressPreview)
 #include "tst_address_preview.moc"

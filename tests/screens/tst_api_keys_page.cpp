@@ -5,6 +5,7 @@
 #include "screens/api_keys/api_keys_page.h"
 #include "screens/api_keys/revoke_dialog.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "test_session.h"
 #include "text_sizes.h"
 #include "ui/busy_button.h"
@@ -330,5 +331,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestApiKeysPage)
+QUILVO_TEST_MAIN(TestApiKeysPage)
 #include "tst_api_keys_page.moc"

@@ -5,6 +5,7 @@
 #include "screens/create_video/create_video_dialog.h"
 #include "screens/create_video/create_video_form.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "test_session.h"
 #include "ui/busy_button.h"
 
@@ -196,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCreateVideoDialog)
+QUILVO_TEST_MAIN(TestCreateVideoDialog)
 #include "tst_create_video_dialog.moc"

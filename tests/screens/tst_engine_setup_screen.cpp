@@ -10,6 +10,7 @@
 #include "screens/engine_setup/transfer_rate.h"
 #include "stand_in_program.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -303,5 +304,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEngineSetupScreen)
+QUILVO_TEST_MAIN(TestEngineSetupScreen)
 #include "tst_engine_setup_screen.moc"

@@ -1,6 +1,7 @@
 // The jobs model takes a new list in place: never a reset, rows matched by id.
 
 #include "screens/videos/job_list_model.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -128,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJobListModel)
+QUILVO_TEST_GUILESS_MAIN(TestJobListModel)
 #include "tst_job_list_model.moc"

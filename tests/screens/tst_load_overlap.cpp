@@ -10,6 +10,7 @@
 #include "dropping_server.h"
 #include "fault_drill.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QAtomicInt>
 #include <QTest>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoadOverlap)
+QUILVO_TEST_MAIN(TestLoadOverlap)
 #include "tst_load_overlap.moc"

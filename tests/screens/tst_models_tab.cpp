@@ -13,6 +13,7 @@
 #include "service/retry_backoff.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "test_session.h"
 #include "ui/elided_text.h"
 #include "ui/message_bar.h"
@@ -337,5 +338,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestModelsTab)
+QUILVO_TEST_MAIN(TestModelsTab)
 #include "tst_models_tab.moc"

@@ -6,6 +6,7 @@
 #include "screen_window.h"
 #include "screens/pricing/pricing_tab.h"
 #include "service/retry_backoff.h"
+#include "test_main.h"
 #include "test_session.h"
 #include "ui/elided_text.h"
 #include "ui/lazy_grid.h"
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPricingTab)
+QUILVO_TEST_MAIN(TestPricingTab)
 #include "tst_pricing_tab.moc"

@@ -9,6 +9,7 @@
 #include "screens/signin/sign_in_screen.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "ui/app_logo.h"
 #include "ui/enter_presses_button.h"
 #include "ui/message_bar.h"
@@ -275,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignInScreen)
+QUILVO_TEST_MAIN(TestSignInScreen)
 #include "tst_sign_in_screen.moc"

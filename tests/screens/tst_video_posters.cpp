@@ -13,6 +13,7 @@
 #include "screens/videos/videos_tab.h"
 #include "service/poster_cache.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "test_session.h"
 
 #include <QCoro/QCoroTimer>
@@ -299,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVideoPosters)
+QUILVO_TEST_MAIN(TestVideoPosters)
 #include "tst_video_posters.moc"

@@ -22,6 +22,7 @@
 #include "service/settings_store.h"
 #include "tab_walk.h"
 #include "test_context.h"
+#include "test_main.h"
 #include "ui/message_bar.h"
 #include "ui/theme.h"
 #include <QCoro/QCoroFuture>
@@ -696,5 +697,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVideosTab)
+QUILVO_TEST_MAIN(TestVideosTab)
 #include "tst_videos_tab.moc"

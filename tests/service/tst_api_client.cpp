@@ -3,6 +3,7 @@
 #include "fake_service.h"
 #include "service/api_client.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -627,5 +628,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiClient)
+QUILVO_TEST_GUILESS_MAIN(TestApiClient)
 #include "tst_api_client.moc"

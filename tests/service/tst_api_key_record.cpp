@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "service/api_key_record.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -51,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiKeyRecord)
+QUILVO_TEST_GUILESS_MAIN(TestApiKeyRecord)
 #include "tst_api_key_record.moc"

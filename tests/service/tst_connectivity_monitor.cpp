@@ -3,6 +3,7 @@
 #include "service/connectivity_monitor.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectivityMonitor)
+QUILVO_TEST_GUILESS_MAIN(TestConnectivityMonitor)
 #include "tst_connectivity_monitor.moc"

@@ -1,5 +1,6 @@
 #include "monitor_fixture.h"
 #include "service/job_feed.h"
+#include "test_main.h"
 #include "test_session.h"
 
 #include <QSignalSpy>
@@ -212,5 +213,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJobFeed)
+QUILVO_TEST_GUILESS_MAIN(TestJobFeed)
 #include "tst_job_feed.moc"

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "service/model_record.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModelRecord)
+QUILVO_TEST_GUILESS_MAIN(TestModelRecord)
 #include "tst_model_record.moc"

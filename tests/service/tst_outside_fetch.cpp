@@ -2,6 +2,7 @@
 #include "fake_service.h"
 #include "file_bytes.h"
 #include "service/outside_fetch.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOutsideFetch)
+QUILVO_TEST_GUILESS_MAIN(TestOutsideFetch)
 #include "tst_outside_fetch.moc"

@@ -1,4 +1,5 @@
 #include "service/poster_cache.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPosterCache)
+QUILVO_TEST_GUILESS_MAIN(TestPosterCache)
 #include "tst_poster_cache.moc"

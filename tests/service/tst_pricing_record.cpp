@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "service/pricing_record.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPricingRecord)
+QUILVO_TEST_GUILESS_MAIN(TestPricingRecord)
 #include "tst_pricing_record.moc"

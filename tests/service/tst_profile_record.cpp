@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "service/profile_record.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -43,5 +44,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProfileRecord)
+QUILVO_TEST_GUILESS_MAIN(TestProfileRecord)
 #include "tst_profile_record.moc"

@@ -5,6 +5,7 @@
 #include "service/observe_load.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRetryBackoff)
+QUILVO_TEST_GUILESS_MAIN(TestRetryBackoff)
 #include "tst_retry_backoff.moc"

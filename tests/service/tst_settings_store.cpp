@@ -1,7 +1,9 @@
 #include "async.h"
 #include "core/json.h"
+#include "json_printer.h"
 #include "service/settings_store.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsStore)
+QUILVO_TEST_GUILESS_MAIN(TestSettingsStore)
 #include "tst_settings_store.moc"

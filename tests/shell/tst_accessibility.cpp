@@ -13,6 +13,7 @@
 #include "service/settings_store.h"
 #include "shell/home_shell.h"
 #include "tab_walk.h"
+#include "test_main.h"
 #include "test_session.h"
 #include "ui/enter_presses_button.h"
 #include "ui/lazy_grid.h"
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessibility)
+QUILVO_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

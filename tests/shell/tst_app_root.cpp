@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "shell/app_root.h"
 #include "shell/startup_gate.h"
+#include "test_main.h"
 #include "ui/message_bar.h"
 
 #include <QElapsedTimer>
@@ -84,5 +85,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppRoot)
+QUILVO_TEST_MAIN(TestAppRoot)
 #include "tst_app_root.moc"

@@ -6,6 +6,7 @@
 #include "shell/connectivity_chip.h"
 #include "shell/home_shell.h"
 #include "tab_walk.h"
+#include "test_main.h"
 #include "test_session.h"
 
 #include <QAccessible>
@@ -290,5 +291,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomeShell)
+QUILVO_TEST_MAIN(TestHomeShell)
 #include "tst_home_shell.moc"

@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "shell/offline_screen.h"
+#include "test_main.h"
 #include "ui/app_logo.h"
 #include "ui/empty_state.h"
 #include "ui/message_bar.h"
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellPieces)
+QUILVO_TEST_MAIN(TestShellPieces)
 #include "tst_shell_pieces.moc"

@@ -4,6 +4,7 @@
 #include "shell/app_context.h"
 #include "shell/startup_gate.h"
 #include "test_context.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -242,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartupGate)
+QUILVO_TEST_MAIN(TestStartupGate)
 #include "tst_startup_gate.moc"

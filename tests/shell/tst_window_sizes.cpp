@@ -14,6 +14,7 @@
 #include "service/settings_store.h"
 #include "shell/app_root.h"
 #include "shell/home_shell.h"
+#include "test_main.h"
 #include "test_session.h"
 #include "ui/elided_text.h"
 #include "ui/theme.h"
@@ -238,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowSizes)
+QUILVO_TEST_MAIN(TestWindowSizes)
 #include "tst_window_sizes.moc"

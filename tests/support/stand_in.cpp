@@ -17,6 +17,10 @@
 #include <QThread>
 #include <cstdio>
 #include <string>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -34,6 +38,11 @@ void put(FILE* stream, const QByteArray& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // The bytes as the steps give them: no "\r" put before every line feed.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     QFile steps(besideMe(QStringLiteral(".does")));
     if (!steps.open(QIODevice::ReadOnly)) {

@@ -8,6 +8,7 @@
 
 #include "core/mp4_layout.h"
 #include "service/outside_fetch.h"
+#include "test_main.h"
 #include <QProcess>
 
 #include <QTest>
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoService)
+QUILVO_TEST_GUILESS_MAIN(TestDemoService)
 #include "tst_demo_service.moc"

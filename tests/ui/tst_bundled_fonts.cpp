@@ -1,5 +1,6 @@
 // The bundled Be Vietnam Pro files: two faces before the first frame, all 18 after it, each once.
 
+#include "test_main.h"
 #include "text_sizes.h"
 #include "ui/theme.h"
 
@@ -69,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBundledFonts)
+QUILVO_TEST_MAIN(TestBundledFonts)
 #include "tst_bundled_fonts.moc"

@@ -1,6 +1,7 @@
 // The busy button: its spinner alone in the middle, or just before a busy label, and in place
 // after the button is resized while busy; its label, icon and name come back after.
 
+#include "test_main.h"
 #include "ui/busy_button.h"
 #include "ui/spinner.h"
 
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBusyButton)
+QUILVO_TEST_MAIN(TestBusyButton)
 #include "tst_busy_button.moc"

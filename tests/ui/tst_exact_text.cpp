@@ -1,6 +1,7 @@
 // Half-pixel text is drawn at its size: wider than the whole pixel below it and narrower than the
 // one above, where Qt alone would draw 12.5 px exactly as 13.
 
+#include "test_main.h"
 #include "ui/elided_text.h"
 #include "ui/exact_text.h"
 #include "ui/selectable_text.h"
@@ -129,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExactText)
+QUILVO_TEST_MAIN(TestExactText)
 #include "tst_exact_text.moc"

@@ -2,6 +2,7 @@
 // while the screen that asked is still shown.
 
 #include "announcements.h"
+#include "test_main.h"
 #include "ui/message_bar.h"
 
 #include <QTest>
@@ -47,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMessageBar)
+QUILVO_TEST_MAIN(TestMessageBar)
 #include "tst_message_bar.moc"
