@@ -3,6 +3,7 @@
 #include "host_logging.h"
 #include "ui/first_paint.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #ifdef Q_OS_WIN
 #include "win32/windows_host.h"
@@ -12,15 +13,35 @@ namespace quilvo {
 
 namespace {
 
-void setConcealed(QWidget& window, bool concealed) {
+// Windows' own windows are cloaked (a transparent window would still take the clicks meant for
+// what lies under it); any other platform's, such as the headless one, made transparent.
+bool cloaksWindows() {
 #ifdef Q_OS_WIN
-    win32::setCloaked(reinterpret_cast<HWND>(window.winId()), concealed);
+    return QGuiApplication::platformName() == QLatin1String("windows");
 #else
-    window.setWindowOpacity(concealed ? 0.0 : 1.0);
+    return false;
 #endif
 }
 
+void setConcealed(QWidget& window, bool concealed) {
+#ifdef Q_OS_WIN
+    if (cloaksWindows()) {
+        win32::setCloaked(reinterpret_cast<HWND>(window.winId()), concealed);
+        return;
+    }
+#endif
+    window.setWindowOpacity(concealed ? 0.0 : 1.0);
+}
+
 } // namespace
+
+bool isConcealed(const QWidget& window) {
+#ifdef Q_OS_WIN
+    if (cloaksWindows())
+        return win32::isCloaked(reinterpret_cast<HWND>(window.winId()));
+#endif
+    return window.windowOpacity() == 0.0;
+}
 
 void showAfterFirstFrame(QWidget& window, std::function<void()> onFirstFrame) {
     afterFirstPaint(window, [&window, onFirstFrame = std::move(onFirstFrame)] {

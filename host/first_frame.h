@@ -11,4 +11,7 @@ namespace quilvo {
 // blank, and the frame is painted once, on screen. `onFirstFrame` runs right after that frame.
 void showAfterFirstFrame(QWidget& window, std::function<void()> onFirstFrame = {});
 
+// Whether the window is shown but kept from being seen, as above.
+bool isConcealed(const QWidget& window);
+
 } // namespace quilvo

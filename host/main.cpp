@@ -6,10 +6,8 @@
 #include "host_logging.h"
 #include "host_window.h"
 #include "qt_facilities/qt_platform_services.h"
-#include "shell/entry_point.h"
-#ifdef Q_OS_UNIX
 #include "quit_on_terminate.h"
-#endif
+#include "shell/entry_point.h"
 #ifdef Q_OS_WIN
 #include "win32/windows_host.h"
 #endif
@@ -60,9 +58,7 @@ int run(int argc, char** argv) {
     qCDebug(quilvo::lcHost) << "application ready";
     // Read while the module loads and builds its window.
     const auto systemFonts = quilvo::readSystemFontsInBackground();
-#ifdef Q_OS_UNIX
     quilvo::quitOnTerminateRequest();
-#endif
 
     // The command line without the program name, as UTF-8.
 #ifdef Q_OS_WIN

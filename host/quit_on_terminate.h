@@ -2,8 +2,9 @@
 
 namespace quilvo {
 
-// On POSIX systems a termination request (SIGTERM, SIGINT) closes the window and leaves the
-// event loop normally, so the program ends cleanly with exit code 0.
+// A termination request (SIGTERM or SIGINT on POSIX systems, a WM_CLOSE posted to the process's
+// main thread on Windows) closes the window and leaves the event loop normally, so the program
+// ends cleanly with exit code 0.
 void quitOnTerminateRequest();
 
 } // namespace quilvo

@@ -26,6 +26,11 @@ void setCloaked(HWND window, bool cloaked) {
     ::DwmSetWindowAttribute(window, DWMWA_CLOAK, &flag, sizeof(flag));
 }
 
+bool isCloaked(HWND window) {
+    DWORD cloaked = 0;
+    return SUCCEEDED(::DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) && cloaked != 0;
+}
+
 bool isColourisationChange(unsigned int message) {
     return message == WM_DWMCOLORIZATIONCOLORCHANGED;
 }

@@ -31,6 +31,8 @@ void applySystemTheme(HWND window);
 
 // Hides a shown window from view without hiding it from the system (DWM cloaking), or shows it.
 void setCloaked(HWND window, bool cloaked);
+// Whether the window is cloaked (by us or by the system).
+bool isCloaked(HWND window);
 
 // The frame and title bar thickness of the window, in logical pixels.
 QMargins windowFrameMargins(HWND window);

@@ -2,6 +2,8 @@
 ; own programs folder, a Start-menu entry and an uninstaller listed in "Apps & features".
 ; Built by scripts/package-windows: makensis -DVERSION=… -DICON=… -DSTAGE=<staged program> -DOUTFILE=…
 Unicode true
+; A 64-bit installer: a 32-bit one cannot run where Windows has no 32-bit layer (or Wine none).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
@@ -21,6 +23,7 @@ VIAddVersionKey "ProductName" "${PRODUCT}"
 VIAddVersionKey "CompanyName" "Quilvo"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${PRODUCT} — trình cài đặt"
+VIAddVersionKey "LegalCopyright" "Copyright (C) 2026 Quilvo. All rights reserved."
 
 !include "MUI2.nsh"
 !define MUI_ICON "${ICON}"

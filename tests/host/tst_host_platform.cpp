@@ -70,18 +70,18 @@ private slots:
         auto* content = new PaintCounter(&window);
         content->setGeometry(0, 0, 400, 300);
         int paintsWhenRevealed = -1;
-        double opacityWhenRevealed = -1;
+        bool concealedWhenRevealed = true;
         showAfterFirstFrame(window, [&] {
             paintsWhenRevealed = content->paints;
-            opacityWhenRevealed = window.windowOpacity();
+            concealedWhenRevealed = isConcealed(window);
         });
         QVERIFY(window.isVisible());
-        QCOMPARE(window.windowOpacity(), 0.0); // shown, but not to be seen yet
+        QVERIFY(isConcealed(window)); // shown, but not to be seen yet
         QCOMPARE(content->paints, 0);
 
         QTRY_VERIFY(paintsWhenRevealed >= 0);
         QCOMPARE(paintsWhenRevealed, 1); // painted once, on screen, before anyone sees it
-        QCOMPARE(opacityWhenRevealed, 1.0);
+        QVERIFY(!concealedWhenRevealed);
     }
 
     void saveDialogGivesTheChosenPathOrNothing() {

@@ -6,6 +6,7 @@
 #include "test_main.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace quilvo;
@@ -15,6 +16,12 @@ using quilvo::test::writeFile;
 
 class TestProgram : public QObject {
     Q_OBJECT
+
+#ifdef Q_OS_WIN
+    inline static const QString moduleSuffix = QStringLiteral(".dll");
+#else
+    inline static const QString moduleSuffix = QStringLiteral(".so");
+#endif
 
     static QProcessEnvironment headless(const QTemporaryDir& home) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -26,19 +33,53 @@ class TestProgram : public QObject {
         return env;
     }
 
+    // Where the program's organisation and application names put its settings: under `home` where
+    // XDG_DATA_HOME steers it; on Windows, which takes the user's folders from the system alone, in
+    // the user's own, whose file is put back afterwards (UserSettingsKept).
+    static QString settingsFile(const QTemporaryDir& home) {
+#ifdef Q_OS_WIN
+        Q_UNUSED(home);
+        const QString testName = QCoreApplication::applicationName();
+        QCoreApplication::setOrganizationName(QStringLiteral("Quilvo"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
+        const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QCoreApplication::setOrganizationName(QString());
+        QCoreApplication::setApplicationName(testName);
+#else
+        const QString dataFolder = home.filePath(QStringLiteral("Quilvo/Quilvo Desktop"));
+#endif
+        return dataFolder + QStringLiteral("/quilvo_preferences.json");
+    }
+
+    // Keeps a settings file that was there before the test and puts it back after it.
+    struct UserSettingsKept {
+        QString path;
+        QString kept = path + QStringLiteral(".before-test");
+        bool had = QFile::exists(path) && (QFile::remove(kept), QFile::rename(path, kept));
+        ~UserSettingsKept() {
+            QFile::remove(path);
+            if (had)
+                QFile::rename(kept, path);
+        }
+    };
+
+    // Standard error with Windows' line ends read as plain line feeds.
+    static QByteArray errorOutput(QProcess& program) {
+        return program.readAllStandardError().replace("\r\n", "\n");
+    }
+
 private slots:
     void startsChecksTheSessionAndClosesCleanly() {
         FakeService service;
         service.on("GET", "/api/ping", FakeResponse::json(200, "{\"ok\":true}"));
         service.on("GET", "/api/me", FakeResponse::json(200, "{\"email\":\"lan@quilvo.vn\"}"));
         QTemporaryDir home;
-        // Where the program's organisation and application names put the settings file; the
-        // engine-skip flag keeps the first screen the home shell.
+        // The engine-skip flag keeps the first screen the home shell.
         const Json settings{{"quilvo.quilvo_base_url", service.baseUrl().toStdString()},
                             {"quilvo.quilvo_cookie_value", "tok.en"},
                             {"quilvo.quilvo_engine_skip", true}};
-        QVERIFY(writeFile(home.filePath(QStringLiteral("Quilvo/Quilvo Desktop/quilvo_preferences.json")),
-                          QByteArray::fromStdString(settings.dump())));
+        const UserSettingsKept userSettings{settingsFile(home)};
+        QVERIFY(writeFile(userSettings.path, QByteArray::fromStdString(settings.dump())));
 
         QProcess program;
         QProcessEnvironment env = headless(home);
@@ -49,7 +90,7 @@ private slots:
 
         QByteArray diagnostics;
         connect(&program, &QProcess::readyReadStandardError, this,
-                [&] { diagnostics += program.readAllStandardError(); });
+                [&] { diagnostics += errorOutput(program); });
         QTRY_VERIFY_WITH_TIMEOUT(diagnostics.contains("quilvo.shell: stage home\n"), 15000);
         // Nothing has played yet: no media, sound or codec library is loaded.
         QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
@@ -69,7 +110,7 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        diagnostics += program.readAllStandardError();
+        diagnostics += errorOutput(program);
         QVERIFY2(!diagnostics.contains("Failed"), "unexpected failure output");
         // The argument reached the module as the UTF-8 it was given.
         QVERIFY2(diagnostics.contains("quilvo.shell: argument --tên=Đà Nẵng\n"), diagnostics.constData());
@@ -84,11 +125,11 @@ private slots:
     void withoutAUsableModuleItExitsWithOne() {
         QFETCH(QByteArray, module);
         QTemporaryDir folder;
-        const QString copy = folder.filePath(QStringLiteral("quilvo_desktop"));
+        const QString copy = folder.filePath(QFileInfo(QStringLiteral(QUILVO_PROGRAM)).fileName());
         QVERIFY(QFile::copy(QStringLiteral(QUILVO_PROGRAM), copy));
         QVERIFY(QFile::setPermissions(copy, QFile::permissions(QStringLiteral(QUILVO_PROGRAM))));
         if (!module.isEmpty())
-            QVERIFY(writeFile(folder.filePath(QStringLiteral("data/app.so")), module));
+            QVERIFY(writeFile(folder.filePath(QStringLiteral("data/app") + moduleSuffix), module));
 
         QProcess program;
         program.setProcessEnvironment(headless(folder));
@@ -96,7 +137,7 @@ private slots:
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
-        QVERIFY(program.readAllStandardError().contains("Failed to create view controller.\n"));
+        QVERIFY(errorOutput(program).contains("Failed to create view controller.\n"));
     }
 };
 

@@ -11,8 +11,35 @@
 #include <QFile>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <QAbstractNativeEventFilter>
+
+namespace {
+
+// Stopped on Windows by a WM_CLOSE posted to its main thread (QProcess::terminate()), as by
+// SIGTERM elsewhere.
+class CloseMessageFilter final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const auto* msg = static_cast<const MSG*>(message);
+        if (msg->hwnd != nullptr || msg->message != WM_CLOSE)
+            return false;
+        QCoreApplication::quit();
+        return true;
+    }
+};
+
+} // namespace
+#endif
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    CloseMessageFilter closeMessages;
+    app.installNativeEventFilter(&closeMessages);
+#endif
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A local stand-in for the Quilvo service."));
     parser.addHelpOption();

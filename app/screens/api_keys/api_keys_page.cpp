@@ -139,6 +139,9 @@ QWidget* ApiKeysPage::createForm(QWidget* page) {
     limitRow->addWidget(limitLabel);
     m_limit = new QComboBox(inner);
     m_limit->setObjectName(QStringLiteral("rateLimit"));
+    // Linux's screen readers take a combo's name from its text and tell it apart by this
+    // description; Windows' take the name set here.
+    m_limit->setAccessibleName(QStringLiteral("Rate limit"));
     m_limit->setAccessibleDescription(QStringLiteral("Rate limit"));
     for (const LimitChoice& choice : limitChoices)
         m_limit->addItem(QString::fromUtf8(choice.label), choice.value);

@@ -112,9 +112,11 @@ QHBoxLayout* CreateVideoDialog::choiceRow(QWidget* content) {
     choices->setSpacing(10);
     m_duration = choiceField(CreateVideoForm::durations(), CreateVideoForm::defaultDuration, content);
     m_duration->setObjectName(QStringLiteral("duration"));
+    m_duration->setAccessibleName(QStringLiteral("Thời lượng")); // Windows' screen readers' name for it
     m_duration->setAccessibleDescription(QStringLiteral("Thời lượng"));
     m_quality = choiceField(CreateVideoForm::qualities(), CreateVideoForm::defaultQuality, content);
     m_quality->setObjectName(QStringLiteral("quality"));
+    m_quality->setAccessibleName(QStringLiteral("Chất lượng")); // Windows' screen readers' name for it
     m_quality->setAccessibleDescription(QStringLiteral("Chất lượng"));
     choices->addWidget(labelled(QStringLiteral("Thời lượng"), m_duration, content), 1);
     choices->addWidget(labelled(QStringLiteral("Chất lượng"), m_quality, content), 1);
