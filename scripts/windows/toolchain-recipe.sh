@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows libraries the program links into one prefix, from Debian's own source
 # packages of the versions the build machine uses: Qt (base, svg, multimedia, websockets), QCoro,
-# nlohmann-json and zlib. Called by scripts/windows-toolchain, which decides whether a build is
+# nlohmann-json and zlib; and 7-Zip's console program for the tests. Called by scripts/windows-toolchain, which decides whether a build is
 # needed; this file's content and the patches beside it are part of the prefix's stamp, so any
 # change here builds a new prefix.
 #
@@ -278,6 +278,19 @@ if ! built zlib; then
   install -D -m 644 "$zlib/zlib.h" "$prefix/include/zlib.h"
   install -D -m 644 "$zlib/zconf.h" "$prefix/include/zconf.h"
   touch "$work/built-zlib"
+fi
+
+# --- 7-Zip's console program (7zz.exe), for the tests only: they make and unpack real archives
+# with it, as the program runs the user's 7-Zip. Debian's source leaves out the RAR code.
+if ! built 7zip; then
+  sevenzip=$(fetch_source 7zip)
+  step "build 7zip"
+  rm -rf "$sevenzip/CPP/7zip/Bundles/Alone2/_o"
+  make -C "$sevenzip/CPP/7zip/Bundles/Alone2" -f makefile.gcc -j "$jobs" IS_MINGW=1 DISABLE_RAR=1 \
+    CC=$triple-gcc-posix CXX=$triple-g++-posix RC=$triple-windres >"$work/7zip.log" 2>&1 ||
+    { tail -n 40 "$work/7zip.log"; exit 1; }
+  install -D -m 755 "$sevenzip/CPP/7zip/Bundles/Alone2/_o/7zz.exe" "$prefix/bin/7zz.exe"
+  touch "$work/built-7zip"
 fi
 
 step "done"

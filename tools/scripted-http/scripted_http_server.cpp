@@ -186,6 +186,20 @@ void ScriptedServer::accept() {
         m_peakOpen = std::max(m_peakOpen, int(m_buffers.size()));
         m_connectionIds.insert(socket, ++m_connections);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        // A connection that failed is over, whatever its state says: under Wine, a write to a
+        // connection the client cut fails with a network error and leaves the socket "connected";
+        // and while the bytes waiting to be sent fill the system's buffer, nothing tells of the cut
+        // at all unless a write is tried, which is done here now and then.
+        connect(socket, &QTcpSocket::errorOccurred, socket, [socket](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::NetworkError && socket->state() == QAbstractSocket::ConnectedState)
+                QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        });
+        auto* writeAgain = new QTimer(socket);
+        connect(writeAgain, &QTimer::timeout, socket, [socket] {
+            if (socket->bytesToWrite() > 0)
+                socket->flush();
+        });
+        writeAgain->start(200);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             QMutexLocker locked(&m_lock);
             m_buffers.remove(socket);
