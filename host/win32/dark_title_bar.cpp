@@ -28,7 +28,8 @@ void setCloaked(HWND window, bool cloaked) {
 
 bool isCloaked(HWND window) {
     DWORD cloaked = 0;
-    return SUCCEEDED(::DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) && cloaked != 0;
+    return SUCCEEDED(::DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) &&
+           cloaked != 0;
 }
 
 bool isColourisationChange(unsigned int message) {

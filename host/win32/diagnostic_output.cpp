@@ -23,7 +23,8 @@ void writeLine(QtMsgType type, const QMessageLogContext& context, const QString&
         DWORD written = 0;
         ::WriteConsoleW(error, reinterpret_cast<const wchar_t*>(line.utf16()), DWORD(line.size()), &written,
                         nullptr);
-    } else if (error != nullptr && error != INVALID_HANDLE_VALUE && ::GetFileType(error) != FILE_TYPE_UNKNOWN) {
+    } else if (error != nullptr && error != INVALID_HANDLE_VALUE &&
+               ::GetFileType(error) != FILE_TYPE_UNKNOWN) {
         const QByteArray bytes = line.toUtf8();
         DWORD written = 0;
         ::WriteFile(error, bytes.constData(), DWORD(bytes.size()), &written, nullptr);

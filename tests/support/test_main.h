@@ -18,12 +18,12 @@ int endProcess(int status);
 } // namespace quilvo::test
 
 // Qt Test's main, as quilvo_test_entry::main, under ours.
-#define QUILVO_TEST_ENTRY(qtMain, TestObject)                                                                          \
-    namespace quilvo_test_entry {                                                                                      \
-    qtMain(TestObject)                                                                                                 \
-    }                                                                                                                  \
-    int main(int argc, char* argv[]) {                                                                                 \
-        return quilvo::test::endProcess(quilvo_test_entry::main(argc, argv));                                          \
+#define QUILVO_TEST_ENTRY(qtMain, TestObject)                                                                \
+    namespace quilvo_test_entry {                                                                            \
+    qtMain(TestObject)                                                                                       \
+    }                                                                                                        \
+    int main(int argc, char* argv[]) {                                                                       \
+        return quilvo::test::endProcess(quilvo_test_entry::main(argc, argv));                                \
     }
 #define QUILVO_TEST_MAIN(TestObject) QUILVO_TEST_ENTRY(QTEST_MAIN, TestObject)
 #define QUILVO_TEST_GUILESS_MAIN(TestObject) QUILVO_TEST_ENTRY(QTEST_GUILESS_MAIN, TestObject)
