@@ -91,7 +91,8 @@ private slots:
         QByteArray diagnostics;
         connect(&program, &QProcess::readyReadStandardError, this,
                 [&] { diagnostics += errorOutput(program); });
-        QTRY_VERIFY2_WITH_TIMEOUT(diagnostics.contains("quilvo.shell: stage home\n"), diagnostics.constData(), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(diagnostics.contains("quilvo.shell: stage home\n"), diagnostics.constData(),
+                                  15000);
         // Nothing has played yet: no media, sound or codec library is loaded.
         QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
         if (maps.open(QIODevice::ReadOnly)) {
