@@ -3,25 +3,24 @@
 #include "host_logging.h"
 #include "ui/first_paint.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 #ifdef Q_OS_WIN
 #include "win32/windows_host.h"
+
+#include <QGuiApplication>
 #endif
 
 namespace quilvo {
 
 namespace {
 
+#ifdef Q_OS_WIN
 // Windows' own windows are cloaked (a transparent window would still take the clicks meant for
 // what lies under it); any other platform's, such as the headless one, made transparent.
 bool cloaksWindows() {
-#ifdef Q_OS_WIN
     return QGuiApplication::platformName() == QLatin1String("windows");
-#else
-    return false;
-#endif
 }
+#endif
 
 void setConcealed(QWidget& window, bool concealed) {
 #ifdef Q_OS_WIN
