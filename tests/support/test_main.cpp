@@ -1,17 +1,14 @@
 #include "test_main.h"
 
-#include <cstdio>
-
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "win32/windows_host.h"
 #endif
 
 namespace quilvo::test {
 
 int endProcess(int status) {
 #ifdef Q_OS_WIN
-    std::fflush(nullptr);
-    ::TerminateProcess(::GetCurrentProcess(), UINT(status));
+    win32::endProcess(status);
 #endif
     return status;
 }

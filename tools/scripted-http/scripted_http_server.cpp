@@ -186,6 +186,7 @@ void ScriptedServer::accept() {
         m_peakOpen = std::max(m_peakOpen, int(m_buffers.size()));
         m_connectionIds.insert(socket, ++m_connections);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+#ifdef Q_OS_WIN
         // A connection that failed is over, whatever its state says: under Wine, a write to a
         // connection the client cut fails with a network error and leaves the socket "connected";
         // and while the bytes waiting to be sent fill the system's buffer, nothing tells of the cut
@@ -200,6 +201,7 @@ void ScriptedServer::accept() {
                 socket->flush();
         });
         writeAgain->start(200);
+#endif
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             QMutexLocker locked(&m_lock);
             m_buffers.remove(socket);
