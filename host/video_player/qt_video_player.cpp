@@ -2,6 +2,7 @@
 
 #include "core/failure_words.h"
 #include "core/user_facing_error.h"
+#include "video_player/seekable_reply.h"
 #include "video_player/video_picture.h"
 
 #include <QCoro/QCoroFuture>
@@ -14,6 +15,17 @@ namespace quilvo {
 namespace {
 
 Q_LOGGING_CATEGORY(lcPlayer, "quilvo.host.player", QtInfoMsg)
+
+// Windows' media framework reads a video only from a device of known length that it can seek in;
+// GStreamer plays the reply as it streams, holding no more of it than it reads ahead.
+#if defined(Q_OS_WIN)
+constexpr bool playsOnlyFromASeekableDevice = true;
+#else
+constexpr bool playsOnlyFromASeekableDevice = false;
+#endif
+
+// The most of a video held in memory to play it from a seekable device.
+constexpr qint64 largestHeldVideo = 512LL * 1024 * 1024;
 
 // The player's failure in the user's words; the media framework's own (English, and about its
 // insides: "This appears to be a text file") goes to the diagnostic output.
@@ -70,6 +82,7 @@ QtVideoPlayer::~QtVideoPlayer() {
     m_player.setVideoOutput(nullptr);
     m_player.stop();
     m_player.setSourceDevice(nullptr);
+    m_seekable.reset();
     if (m_reply) {
         m_reply->disconnect();
         m_reply->abort();
@@ -92,6 +105,8 @@ QCoro::Task<> QtVideoPlayer::initialise() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : m_headers)
         request.setRawHeader(name, value);
+    // The body as stored, so that its declared length is the video's.
+    request.setRawHeader("Accept-Encoding", "identity");
     m_reply = m_network.get(request);
     // The player reads as it plays; without a bound the reply would hold whatever the server
     // sends ahead of it (a whole long or endless answer).
@@ -125,7 +140,22 @@ void QtVideoPlayer::onHeaders() {
         return;
     }
     m_handedOver = true;
-    m_player.setSourceDevice(m_reply, m_address);
+    if (!playsOnlyFromASeekableDevice) {
+        m_player.setSourceDevice(m_reply, m_address);
+        return;
+    }
+    bool known = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (!known || length <= 0) {
+        failInitialise(QStringLiteral("máy chủ không cho biết độ dài của video"));
+        return;
+    }
+    if (length > largestHeldVideo) {
+        failInitialise(QStringLiteral("video quá lớn để phát trong app (%1 MB)").arg(length / 1'000'000));
+        return;
+    }
+    m_seekable = std::make_unique<SeekableReply>(m_reply, length);
+    m_player.setSourceDevice(m_seekable.get(), m_address);
 }
 
 void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {

@@ -8,15 +8,18 @@
 #include <QPointer>
 #include <QPromise>
 #include <QVideoSink>
+#include <memory>
 
 class QNetworkReply;
 
 namespace quilvo {
 
+class SeekableReply;
 class VideoPicture;
 
 // Plays a network video with request headers. The request is made here, and only a reply with a
-// success status is handed to the media player: it plays progressively from the open reply.
+// success status is handed to the media player: it plays progressively from the open reply (on
+// Windows through a seekable device filled from it).
 // (Handed a refused reply, the player would keep loading forever without an error.)
 class QtVideoPlayer : public VideoPlayer {
 public:
@@ -51,6 +54,7 @@ private:
     QMediaPlayer m_player;
     QPointer<VideoPicture> m_picture;
     QNetworkReply* m_reply = nullptr;
+    std::unique_ptr<SeekableReply> m_seekable; // what the player reads where it must seek
     bool m_handedOver = false;
     std::optional<QPromise<void>> m_ready;
     std::function<void()> m_ended;
