@@ -7,19 +7,42 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// after windows.h
+#include <psapi.h>
+#endif
+
 namespace quilvo::bench {
 
 namespace {
 
-// VmRSS of a live process, in MiB (Linux); 0 when it cannot be read.
-double residentMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+// The resident memory of a live process in MiB (Linux's VmRSS, Windows' working set); 0 when it
+// cannot be read.
+double residentMb(const QProcess& process) {
+#ifdef Q_OS_WIN
+    const HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(process.processId()));
+    if (!handle)
+        return 0;
+    PROCESS_MEMORY_COUNTERS counters{};
+    const bool read = GetProcessMemoryInfo(handle, &counters, sizeof counters);
+    CloseHandle(handle);
+    return read ? double(counters.WorkingSetSize) / (1024.0 * 1024.0) : 0;
+#else
+    QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+) kB"),
                                   QRegularExpression::MultilineOption);
     const auto match = line.match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+#endif
 }
 
 } // namespace
@@ -45,7 +68,8 @@ std::optional<StartupFigures> measureStartup(const QString& program, const QStri
         pending += child.readAllStandardError();
         qsizetype end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            const QString text = QString::fromUtf8(pending.left(end));
+            // (Windows' programs end their lines with "\r\n".)
+            const QString text = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
             for (qsizetype i = 0; i < markLines.size() && !framed; ++i)
                 if (figures.marksMs[i] < 0 && text.endsWith(markLines[i]))
@@ -57,7 +81,7 @@ std::optional<StartupFigures> measureStartup(const QString& program, const QStri
             if (framed && !settled && (settledLine.isEmpty() || text.endsWith(settledLine))) {
                 settled = true;
                 QTimer::singleShot(settleMs, &loop, [&] {
-                    figures.residentMb = residentMb(child.processId());
+                    figures.residentMb = residentMb(child);
                     loop.quit();
                 });
             }

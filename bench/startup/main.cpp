@@ -1,6 +1,6 @@
 // bench_startup: how much the program costs to start, against a bare Qt window of its size.
 //
-//   bench_startup [--runs N] [--platform offscreen|xcb]
+//   bench_startup [--runs N] [--platform offscreen|xcb|windows]
 //
 // Each run starts both programs (alternating) as fresh processes and measures, from process start:
 // the first painted frame, and the resident memory once the program shows its home shell (the
@@ -15,7 +15,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -37,10 +40,38 @@ double median(std::vector<double> values) {
 const QStringList startupSteps{QStringLiteral("application ready"), QStringLiteral("module loaded"),
                                QStringLiteral("window built")};
 
-bool writeSettings(const QTemporaryDir& home, const QString& baseUrl) {
-    const QString folder = home.filePath(QStringLiteral("Quilvo/Quilvo Desktop"));
-    QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/quilvo_preferences.json"));
+// The program's settings folder: under `home`, where XDG_DATA_HOME steers it; on Windows, which
+// takes the user's folders from the system alone, the user's own (their file is put back after).
+QString settingsFolder(const QTemporaryDir& home) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(home);
+    const QString ownName = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Quilvo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(ownName);
+    return folder;
+#else
+    return home.filePath(QStringLiteral("Quilvo/Quilvo Desktop"));
+#endif
+}
+
+// A settings file that was there before the benchmark, put back after it.
+struct UserSettingsKept {
+    QString path;
+    QString kept = path + QStringLiteral(".before-bench");
+    bool had = QFile::exists(path) && (QFile::remove(kept), QFile::rename(path, kept));
+    ~UserSettingsKept() {
+        QFile::remove(path);
+        if (had)
+            QFile::rename(kept, path);
+    }
+};
+
+bool writeSettings(const QString& path, const QString& baseUrl) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
     const Json settings{{"quilvo.quilvo_base_url", baseUrl.toStdString()},
                         {"quilvo.quilvo_cookie_value", demo::DemoService::sessionValue().toStdString()},
                         {"quilvo.quilvo_engine_skip", true}};
@@ -64,7 +95,12 @@ int main(int argc, char** argv) {
 
     demo::DemoService service(0, QStringLiteral("bench"));
     QTemporaryDir home;
-    if (!home.isValid() || !writeSettings(home, service.baseUrl())) {
+    if (!home.isValid()) {
+        std::fputs("bench_startup: no temporary folder\n", stderr);
+        return 1;
+    }
+    const UserSettingsKept userSettings{settingsFolder(home) + QStringLiteral("/quilvo_preferences.json")};
+    if (!writeSettings(userSettings.path, service.baseUrl())) {
         std::fputs("bench_startup: cannot write the settings\n", stderr);
         return 1;
     }
