@@ -2,6 +2,7 @@
 
 #include "core/build_settings.h"
 #include "core/timings.h"
+#include "core/tls_preparation.h"
 #include "engine/engine_location.h"
 #include "platform/platform_services.h"
 #include "service/connectivity_monitor.h"
@@ -22,7 +23,8 @@ public:
     // `posterFolder`: where videos' posters are kept between runs; empty: nowhere.
     AppContext(PlatformServices platform, Timings timings, BuildSettings build, QString settingsFilePath,
                QString programFolder, const QString& posterFolder = {})
-        : platform(platform)
+        : tlsReady(prepareTls())
+        , platform(platform)
         , timings(timings)
         , build(std::move(build))
         , settings(std::move(settingsFilePath), this->build.defaultBaseUrl)
@@ -33,6 +35,8 @@ public:
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
+    // The TLS backend, made ready off the window's thread from the start (see prepareTls).
+    const QFuture<void> tlsReady;
     const PlatformServices platform;
     const Timings timings;
     const BuildSettings build;

@@ -12,6 +12,7 @@
 #include "shell/splash_screen.h"
 #include "ui/message_bar.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -142,6 +143,10 @@ QCoro::Task<> StartupGate::runStartupCheck() {
     setStage(AppStage::checking);
 
     AppContext& context = m_context;
+    // The first request would otherwise start TLS on this thread and hold the window for it.
+    co_await context.tlsReady;
+    if (!self)
+        co_return;
     const QString baseUrl = co_await context.settings.readBaseUrl();
     const std::optional<QString> cookie = co_await context.settings.readCookie();
     // Named, not a temporary: GCC 12 mishandles temporaries with destructors inside co_await.

@@ -5,6 +5,7 @@
 // two exchanges a user starts (signing in, creating a video) do the same: the error shows, what was typed
 // stays, and the next attempt goes through.
 
+#include "core/tls_preparation.h"
 #include "fake_service.h"
 #include "fault_drill.h"
 #include "heartbeat.h"
@@ -68,6 +69,10 @@ class TestServiceFaults : public QObject {
 
 private slots:
     void initTestCase() {
+        // As the program does from its start: the first encrypted preview would otherwise start
+        // TLS on the window's thread.
+        const QFuture<void> tls = prepareTls();
+        QTRY_VERIFY_WITH_TIMEOUT(tls.isFinished(), 30000);
         m_elsewhere.otherwise([](const RecordedRequest&) { return FakeResponse::json(200, "{}"); });
         for (const ScreenRoute& route : loadingScreens)
             QVERIFY2(!answerSeed(route.seedFile).isEmpty(), route.seedFile);
