@@ -57,7 +57,7 @@ int run(int argc, char** argv) {
     // The start-up's steps are marked for whoever measures where its time goes (bench_startup).
     qCDebug(quilvo::lcHost) << "application ready";
     // Read while the module loads and builds its window.
-    const auto systemFonts = quilvo::readSystemFontsInBackground();
+    const quilvo::SystemFontRead systemFonts;
     quilvo::quitOnTerminateRequest();
 
     // The command line without the program name, as UTF-8.

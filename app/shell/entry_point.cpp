@@ -14,7 +14,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <future>
+#include <QtConcurrent>
 
 using namespace quilvo;
 
@@ -52,7 +52,8 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     // than building the widgets, which measure no text before they are shown: both go on at once,
     // and the window is handed back only when the faces are there, so that the first frame never
     // draws a fallback face.
-    std::future<bool> firstFrameFonts = std::async(std::launch::async, [fonts] {
+    // (On a thread of Qt's pool: see SystemFontRead in the host.)
+    QFuture<bool> firstFrameFonts = QtConcurrent::run([fonts] {
         const bool any = registerBundledFonts(fonts, BundledFonts::firstFrame);
         QFontDatabase::families(); // the database is read here, not at the first text laid out
         return any;
@@ -70,7 +71,7 @@ bool quilvo_mount(QWidget* window, int argc, const char* const* argv, const Plat
     layout->setContentsMargins(0, 0, 0, 0);
     mounted->root = new AppRoot(mounted->context, window);
     layout->addWidget(mounted->root);
-    if (!firstFrameFonts.get())
+    if (!firstFrameFonts.result())
         qCWarning(lcShell).noquote() << "No fonts in" << fonts << "- the system's font is used";
     return true;
 }

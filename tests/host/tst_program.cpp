@@ -136,9 +136,13 @@ private slots:
         program.setProcessEnvironment(headless(folder));
         program.start(copy, {});
         QVERIFY(program.waitForFinished(15000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QByteArray said = errorOutput(program);
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("ended with %1: %2")
+                                .arg(uint(program.exitCode()), 8, 16, QLatin1Char('0'))
+                                .arg(QString::fromUtf8(said))));
         QCOMPARE(program.exitCode(), 1);
-        QVERIFY(errorOutput(program).contains("Failed to create view controller.\n"));
+        QVERIFY2(said.contains("Failed to create view controller.\n"), said.constData());
     }
 };
 
