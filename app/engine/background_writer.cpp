@@ -32,7 +32,9 @@ BackgroundWriter::BackgroundWriter(std::unique_ptr<QFile> file, qint64 maxQueued
     , m_hash(digest == Digest::sha256 ? std::make_unique<Sha256>() : nullptr)
     , m_journal(std::move(journal)) {
     m_closed.start();
-    m_thread = std::thread([this] { run(); });
+    // A thread of Qt's own, since it writes through QFile (see CONTRIBUTING: threads that use Qt).
+    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread->start();
 }
 
 BackgroundWriter::~BackgroundWriter() {
@@ -41,8 +43,7 @@ BackgroundWriter::~BackgroundWriter() {
         m_closing = true;
     }
     m_wake.notify_one();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread->wait();
 }
 
 bool BackgroundWriter::full() const {

@@ -8,12 +8,12 @@
 #include <QFile>
 #include <QObject>
 #include <QPromise>
+#include <QThread>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace quilvo {
@@ -97,7 +97,7 @@ private:
     WriterJournal m_journal;
     qint64 m_sinceRecord = 0;
     QPromise<void> m_closed;
-    std::thread m_thread;
+    std::unique_ptr<QThread> m_thread;
 };
 
 // A download's ".tmp", open for the writer (reading and writing, unbuffered); emptied first when
