@@ -220,7 +220,11 @@ private slots:
         const auto* description = all[0]->findChild<ElidedText*>(QStringLiteral("cardDescription"));
         const QStringList lines = description->visibleLines();
         QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.constLast().endsWith(QChar(0x2026)), qPrintable(lines.join(u'|')));
+        // Shown whole where the fonts at hand fit it in its lines (at the wider widths with some
+        // fonts), else cut with "…" on its last line; at the narrowest, always cut.
+        const bool whole = lines.join(u' ') == description->text();
+        QVERIFY2(whole ? width > 901 : lines.constLast().endsWith(QChar(0x2026)),
+                 qPrintable(lines.join(u'|')));
         // Every pill is shown or counted.
         for (ModelCard* card : all) {
             const QStringList shown = card->findChild<PillLine*>(QStringLiteral("pillRow"))->shownTexts();
