@@ -1,21 +1,29 @@
 #include "qt_facilities/qt_video_player_factory.h"
 
+#include "core/user_facing_error.h"
+#include "host_logging.h"
 #include "video_player/video_player_plugin.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QWidget>
 #include <QtConcurrent>
-#include <stdexcept>
 
 namespace quilvo {
 
 namespace {
 
+// The user's words for a plug-in that cannot be loaded; the loader's own (English, with the
+// library's path) go to the diagnostic output.
+UserFacingError pluginFailure(const QLibrary& library) {
+    qCWarning(lcHost).noquote() << "video player plug-in:" << library.errorString();
+    return UserFacingError(QStringLiteral("không tải được trình phát video"));
+}
+
 // Stands in for a player when the plug-in is missing or broken: says why when initialised.
 class UnavailableVideoPlayer : public VideoPlayer {
 public:
-    explicit UnavailableVideoPlayer(QString reason)
+    explicit UnavailableVideoPlayer(UserFacingError reason)
         : m_reason(std::move(reason)) {}
     ~UnavailableVideoPlayer() override {
         if (m_picture && !m_picture->parent())
@@ -23,8 +31,7 @@ public:
     }
 
     QCoro::Task<> initialise() override {
-        throw std::runtime_error(
-            QStringLiteral("không tải được trình phát video: %1").arg(m_reason).toStdString());
+        throw m_reason;
         co_return;
     }
     void play() override {}
@@ -39,7 +46,7 @@ public:
     }
 
 private:
-    QString m_reason;
+    UserFacingError m_reason;
     QPointer<QWidget> m_picture;
 };
 
@@ -63,7 +70,7 @@ std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
     // The first call loads the library; later ones find it loaded.
     const auto make = reinterpret_cast<CreateVideoPlayerFunction>(m_library.resolve(createVideoPlayerSymbol));
     if (!make)
-        return std::make_unique<UnavailableVideoPlayer>(m_library.errorString());
+        return std::make_unique<UnavailableVideoPlayer>(pluginFailure(m_library));
     return std::unique_ptr<VideoPlayer>(make(address, headers));
 }
 
@@ -78,9 +85,7 @@ QCoro::Task<QImage> QtVideoPlayerFactory::firstFrame(QByteArray start) {
         const auto make =
             reinterpret_cast<CreateVideoFramesFunction>(m_library.resolve(createVideoFramesSymbol));
         if (!make)
-            throw std::runtime_error(QStringLiteral("không tải được trình phát video: %1")
-                                         .arg(m_library.errorString())
-                                         .toStdString());
+            throw pluginFailure(m_library);
         m_frames.reset(make());
     }
     // Named before the wait: GCC 12 mishandles a temporary inside a co_await.

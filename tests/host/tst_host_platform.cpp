@@ -1,6 +1,7 @@
 // The host's Qt implementations of the platform facilities and its first-frame showing.
 
 #include "async.h"
+#include "core/user_facing_error.h"
 #include "fake_service.h"
 #include "first_frame.h"
 #include "qt_facilities/qt_save_file_dialog.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QTcpServer>
@@ -35,6 +37,8 @@ using quilvo::test::FakeService;
 using quilvo::test::settle;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTest, "quilvo.test", QtInfoMsg)
 
 // Counts its own paints.
 class PaintCounter : public QWidget {
@@ -246,8 +250,10 @@ private slots:
             auto player = factory.create(QUrl(QStringLiteral("http://127.0.0.1:1/v/j")), {});
             const auto outcome = settle(player->initialise());
             QVERIFY(!outcome.ok());
-            QVERIFY2(failureText(outcome).startsWith(QStringLiteral("không tải được trình phát video: ")),
-                     qPrintable(failureText(outcome)));
+            // What a page shows of it: the user's words, not the general sentence nor the
+            // loader's English.
+            QCOMPARE(userFacingText(outcome.error, lcTest()),
+                     QStringLiteral("không tải được trình phát video"));
             QVERIFY(player->pictureView()); // a page may still place it
             QVERIFY(!player->isPlaying());
         }
