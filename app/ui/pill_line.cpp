@@ -3,6 +3,8 @@
 #include "ui/pill.h"
 #include "ui/theme.h"
 
+#include <algorithm>
+
 namespace quilvo {
 
 namespace {
@@ -13,8 +15,10 @@ QString moreText(qsizetype rest) {
 
 } // namespace
 
-PillLine::PillLine(const QList<std::pair<QString, QColor>>& pills, int spacing, QWidget* parent)
+PillLine::PillLine(const QList<std::pair<QString, QColor>>& pills, qsizetype beyond, int spacing,
+                   QWidget* parent)
     : QWidget(parent)
+    , m_beyond(std::max<qsizetype>(beyond, 0))
     , m_spacing(spacing) {
     for (const auto& [text, color] : pills)
         m_pills << new Pill(text, color, false, this);
@@ -56,7 +60,7 @@ void PillLine::arrange() {
     int used = 0;
     for (; shown < count; ++shown) {
         const int next = used + (shown > 0 ? m_spacing : 0) + m_pills[shown]->sizeHint().width();
-        const qsizetype rest = count - shown - 1;
+        const qsizetype rest = count - shown - 1 + m_beyond;
         m_more->setText(moreText(rest));
         const int tail = rest > 0 ? m_spacing + m_more->sizeHint().width() : 0;
         if (next + tail > width())
@@ -72,7 +76,7 @@ void PillLine::arrange() {
             x += pill->width() + m_spacing;
         }
     }
-    const qsizetype rest = count - shown;
+    const qsizetype rest = count - shown + m_beyond;
     m_more->setVisible(rest > 0);
     if (rest > 0) {
         m_more->setText(moreText(rest));

@@ -15,7 +15,9 @@ class Pill;
 class PillLine : public QWidget {
     Q_OBJECT
 public:
-    PillLine(const QList<std::pair<QString, QColor>>& pills, int spacing, QWidget* parent = nullptr);
+    // `beyond`: how many pills there are besides `pills`, never made: counted in "+N".
+    PillLine(const QList<std::pair<QString, QColor>>& pills, qsizetype beyond, int spacing,
+             QWidget* parent = nullptr);
 
     // What shows at the current width, in order, "+N" included.
     QStringList shownTexts() const;
@@ -31,6 +33,7 @@ private:
 
     QList<Pill*> m_pills;
     Pill* m_more = nullptr;
+    qsizetype m_beyond;
     int m_spacing;
 };
 

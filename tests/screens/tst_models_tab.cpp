@@ -119,6 +119,11 @@ private slots:
         QCOMPARE(title.size(), 1001);
         QVERIFY(title.endsWith(QChar(0x2026)));
         QCOMPARE(first->pillTexts().size(), ModelCard::maxPills);
+        // The pills past the cap are counted in "+N" with the rest: 5001 categories in all.
+        QCOMPARE(first->pillCount(), 5001);
+        QTRY_VERIFY(!first->findChild<PillLine*>(QStringLiteral("pillRow"))->shownTexts().isEmpty());
+        const QStringList shownPills = first->findChild<PillLine*>(QStringLiteral("pillRow"))->shownTexts();
+        QCOMPARE(shownPills.size() - 1 + shownPills.constLast().mid(1).toInt(), 5001);
 
         // The keyboard walks on past the cards made so far, scrolling each into view.
         auto focusedCard = [] { return qobject_cast<ModelCard*>(QApplication::focusWidget()); };
@@ -232,7 +237,7 @@ private slots:
             if (shown == every)
                 continue;
             QVERIFY2(shown.constLast().startsWith(QLatin1Char('+')), qPrintable(shown.join(u'|')));
-            QCOMPARE(shown.size() - 1 + shown.constLast().mid(1).toInt(), every.size());
+            QCOMPARE(shown.size() - 1 + shown.constLast().mid(1).toInt(), card->pillCount());
             QCOMPARE(shown.mid(0, shown.size() - 1), every.mid(0, shown.size() - 1));
         }
         // The pill lines of the row line up.

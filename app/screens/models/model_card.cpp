@@ -90,7 +90,7 @@ ModelCard::ModelCard(ModelRecord model, QWidget* parent)
     // stand at the same height.
     const QList<std::pair<QString, QColor>> pills = pillRow();
     if (!pills.isEmpty()) {
-        auto* row = new PillLine(pills, 8, content);
+        auto* row = new PillLine(pills, pillCount() - pills.size(), 8, content);
         row->setObjectName(QStringLiteral("pillRow"));
         column->addWidget(row);
     }
@@ -121,6 +121,11 @@ QList<std::pair<QString, QColor>> ModelCard::pillRow() const {
         pills.append({cat, colors::secondaryText});
     }
     return pills;
+}
+
+qsizetype ModelCard::pillCount() const {
+    return qsizetype(!m_model.active) + qsizetype(!m_model.label.isEmpty()) +
+           qsizetype(!m_model.engine.isEmpty()) + m_model.cats.size();
 }
 
 QStringList ModelCard::pillTexts() const {

@@ -21,6 +21,8 @@ public:
     static constexpr int maxPills = 12;
     // The texts of the pill row, in order (without the cost pill), maxPills at most.
     QStringList pillTexts() const;
+    // How many pills the model has, those past maxPills too (they are counted in "+N").
+    qsizetype pillCount() const;
     qreal opacity() const;
 
 protected:

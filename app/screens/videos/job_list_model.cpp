@@ -98,8 +98,10 @@ void JobListModel::replace(std::vector<JobRecord> jobs) {
             if (m_keyed)
                 keys.push_back(JobSearchKey::of(jobs[k]));
         }
-        m_keys.insert(m_keys.begin() + qsizetype(row), std::make_move_iterator(keys.begin()),
-                      std::make_move_iterator(keys.end()));
+        // (No keys are kept until someone searches: the empty list has no position `row`.)
+        if (m_keyed)
+            m_keys.insert(m_keys.begin() + qsizetype(row), std::make_move_iterator(keys.begin()),
+                          std::make_move_iterator(keys.end()));
         m_jobs.insert(m_jobs.begin() + qsizetype(row), std::make_move_iterator(jobs.begin() + qsizetype(i)),
                       std::make_move_iterator(jobs.begin() + qsizetype(last)));
         endInsertRows();
