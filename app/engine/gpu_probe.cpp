@@ -7,6 +7,7 @@
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace quilvo {
@@ -62,7 +63,8 @@ std::optional<qint64> parseTotalMemory(const QString& stdoutText) {
     const QString first = stdoutText.trimmed().split(QLatin1Char('\n')).value(0).trimmed();
     bool ok = false;
     const qint64 value = first.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    // (A memory size is never negative; a number past qint64 does not parse.)
+    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
 }
 
 bool gpuMeetsRequirement(std::optional<qint64> vramMb) {
@@ -72,8 +74,10 @@ bool gpuMeetsRequirement(std::optional<qint64> vramMb) {
 QString gpuLine(std::optional<qint64> vramMb) {
     if (!vramMb)
         return QStringLiteral("Không tìm thấy GPU NVIDIA — engine local cần GPU ≥ 8 GB");
-    // Tenths of a GB, a tie going up: 8448 MiB is 8.25 GB, shown 8.3.
-    const qint64 tenths = (*vramMb * 10 + 512) / 1024;
+    // Tenths of a GB, a tie going up: 8448 MiB is 8.25 GB, shown 8.3. Whole GBs first, so that
+    // no number the program may print overflows.
+    const qint64 mb = std::max<qint64>(*vramMb, 0);
+    const qint64 tenths = mb / 1024 * 10 + (mb % 1024 * 10 + 512) / 1024;
     const QString gb = QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
     return QStringLiteral("GPU của bạn: ") + gb + QStringLiteral(" GB VRAM ") +
            (gpuMeetsRequirement(vramMb) ? QStringLiteral("— đạt yêu cầu") : QStringLiteral("— cần ≥ 8 GB"));

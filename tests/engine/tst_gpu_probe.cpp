@@ -38,6 +38,8 @@ private slots:
         QTest::newRow("a fraction") << QByteArray("out 8192.5") << std::optional<qint64>();
         QTest::newRow("failed exit") << QByteArray("out 8192\nexit 9") << std::optional<qint64>();
         QTest::newRow("empty") << QByteArray() << std::optional<qint64>();
+        QTest::newRow("negative") << QByteArray("out -8192") << std::optional<qint64>();
+        QTest::newRow("past 64 bits") << QByteArray("out 94444444444444444441") << std::optional<qint64>();
     }
 
     void answersFromTheProgram() {
@@ -85,6 +87,9 @@ private slots:
                               << "GPU của bạn: 7.8 GB VRAM — cần ≥ 8 GB";
         QTest::newRow("tie goes up") << std::optional<qint64>(8448) << true
                                      << "GPU của bạn: 8.3 GB VRAM — đạt yêu cầu";
+        // The fuzzer's number: ten times it overflows.
+        QTest::newRow("a 19-digit number") << std::optional<qint64>(4444444444444444441) << true
+                                           << "GPU của bạn: 4340277777777777.8 GB VRAM — đạt yêu cầu";
     }
 
     void theLineOnTheScreen() {
