@@ -142,11 +142,18 @@ def main():
             (cache / keys[file]).touch()
         return file, clean, text
 
+    # The processors this process may run on (a machine may give the build fewer than it has).
+    workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 2)
     failed = []
+    done = 0
     with open(build / "tidy.log", "w") as log, \
-            concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            concurrent.futures.ThreadPoolExecutor(max_workers=max(workers, 1)) as pool:
         for file, clean, text in pool.map(check, todo):
             log.write(f"== {file}\n{text}\n")
+            done += 1
+            # A cold check takes minutes: say how far it is, now and then.
+            if done % 20 == 0 or done == len(todo):
+                print(f"clang-tidy: {done} of {len(todo)} checked", flush=True)
             if not clean:
                 failed.append(file)
                 findings = [line for line in text.splitlines() if "warning:" in line or "error:" in line]

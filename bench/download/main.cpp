@@ -18,6 +18,7 @@
 // the last byte to the file in place against the download's time.
 // With --url, one address is downloaded with the downloader alone and the same figures printed.
 
+#include "core/build_settings.h"
 #include "engine/download_resume.h"
 #include "engine/file_downloader.h"
 #include "engine/sha256.h"
@@ -352,7 +353,9 @@ int main(int argc, char** argv) {
     option("rtt-ms", "The long line: added to every answer (ms).", "Z", "40");
     option("no-ranges", "The server ignores Range.");
     option("url", "Download this address with the downloader alone.", "URL");
-    option("connections", "With --url: at most this many connections.", "N", "8");
+    const QByteArray programConnections = QByteArray::number(BuildSettings::fromBuild().downloadConnections);
+    option("connections", "With --url: at most this many connections (the program's own setting by default).",
+           "N", programConnections.constData());
     option("serve", "(internal) serve this file.", "FILE");
     option("sha256", "(internal) the served file's digest.", "HEX");
     option("download", "(internal) download an address to a file in this process.", "URL");

@@ -101,6 +101,9 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Headless unless told otherwise, as the other benchmarks: its children inherit it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser options;
     options.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each case (default 5)."),
