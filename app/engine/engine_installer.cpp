@@ -42,8 +42,9 @@ void liftPortableEntries(const QString& engineRoot) {
     const QString top = engineRoot + QLatin1Char('/') + portableTopFolder;
     if (!QFileInfo(top).isDir())
         return;
+    // In name order: the same order every run, whatever the file system lists.
     const QStringList entries = QDir(top).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& listed : entries) {
         // The entry's own name: whatever follows the last separator of its listed path.
         const QString name = listed.section(QLatin1Char('\\'), -1);
@@ -146,6 +147,15 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
     const QString sevenZip = co_await locateSevenZip(m_location, m_sites, downloader, progress);
 
     const DownloadTarget archive = comfyArchiveDownload(m_location, m_sites);
+    // Set once the archive is unpacked whole, until every entry of it is moved into place: a run
+    // that stopped between the two moves the rest (ComfyUI may be in place, the runtime not yet).
+    const QString liftMark = engineRoot + QStringLiteral("/.quilvo-unpacked");
+    if (QFileInfo::exists(liftMark)) {
+        report(QStringLiteral("Giải nén"), std::nullopt,
+               QStringLiteral("Đang chuyển nốt các tệp đã giải nén…"));
+        liftPortableEntries(engineRoot);
+        clearInstallMark(liftMark);
+    }
     if (QFileInfo(comfyFolder).isDir()) {
         report(QStringLiteral("ComfyUI"), 1.0, QStringLiteral("ComfyUI đã có — bỏ qua"));
     } else {
@@ -162,7 +172,9 @@ QCoro::Task<> EngineInstaller::install(ProgressCallback progress, TransferCallba
         const ToolResult extraction = co_await ToolRunner::run(sevenZip, arguments);
         if (extraction.exitCode != 0)
             throw InstallError(QStringLiteral("Giải nén ComfyUI lỗi: ") + extraction.stderrText);
+        markInstallUnderWay(liftMark);
         liftPortableEntries(engineRoot);
+        clearInstallMark(liftMark);
         report(QStringLiteral("Giải nén"), 1.0, QStringLiteral("ComfyUI xong"));
     }
     // Also an archive left by an earlier run; a file that will not go away harms nothing.

@@ -55,6 +55,12 @@ const FileTree portableLayout{
     {QStringLiteral("ComfyUI_windows_portable/run_nvidia_gpu.bat"), "run"},
 };
 
+// The text a failed run shows the user; empty when it ended well or said nothing of its own.
+QString userFacingTextOf(const quilvo::test::Outcome<void>& outcome) {
+    const auto error = outcome.errorAs<UserFacingError>();
+    return error ? error->message() : QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FileTree)
@@ -299,6 +305,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(main.path + QStringLiteral(".tmp")));
         QCOMPARE(s->site.count("GET", comfyArchiveDownload(*s->location, s->sites).url.path().toUtf8()), 1);
         // Not cached as missing from the first run: the completed run emptied the cache.
+        QVERIFY(settle(s->location->isEngineInstalled()).value.value());
+    }
+
+    // The archive unpacked, then a move into place failed after ComfyUI's: the next run moves the
+    // rest instead of taking ComfyUI's folder for the whole engine.
+    void aFailedMoveIsFinishedByTheNextRun() {
+        auto s = setup(m_sevenZip);
+        const QString root = s->location->engineRoot();
+        // Where the runtime goes, a folder that is not empty: its move fails (ComfyUI's, before it
+        // in name order, has gone by then).
+        QVERIFY(writeFile(root + QStringLiteral("/python_embeded/in the way"), "x"));
+        ProgressRecorder first;
+        const auto failed = settle(install(*s, first));
+        QVERIFY(!failed.ok());
+        QVERIFY2(userFacingTextOf(failed).startsWith(QStringLiteral("Không chuyển được python_embeded")),
+                 qPrintable(userFacingTextOf(failed)));
+        QVERIFY(QFileInfo(s->location->comfyFolder()).isDir());
+        QVERIFY(!settle(s->location->isEngineInstalled()).value.value());
+
+        QVERIFY(QDir(root + QStringLiteral("/python_embeded")).removeRecursively());
+        ProgressRecorder second;
+        const auto finished = settle(install(*s, second));
+        QVERIFY2(finished.ok(), qPrintable(userFacingTextOf(finished)));
+        QCOMPARE(fileContent(root + QStringLiteral("/python_embeded/python.exe")), QByteArray("python"));
+        QCOMPARE(fileContent(root + QStringLiteral("/run_nvidia_gpu.bat")), QByteArray("run"));
+        QVERIFY(second.steps().contains("Xong | Engine local đã sẵn sàng!"));
         QVERIFY(settle(s->location->isEngineInstalled()).value.value());
     }
 
