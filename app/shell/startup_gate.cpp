@@ -247,6 +247,9 @@ QCoro::Task<> StartupGate::onSignOut() {
 }
 
 void StartupGate::onOpenSignIn() {
+    // A fresh session of the same user for the sign-in page: the home shell's goes with it, and
+    // its job feed with it (behind this page nobody would be told of a job that ends).
+    useSession(baseUrl(), cookie());
     setStage(AppStage::login);
 }
 

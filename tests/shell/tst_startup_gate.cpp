@@ -1,6 +1,8 @@
 #include "async.h"
 #include "core/json.h"
 #include "fake_service.h"
+#include "service/job_feed.h"
+#include "service/session.h"
 #include "shell/app_context.h"
 #include "shell/startup_gate.h"
 #include "test_context.h"
@@ -8,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -206,9 +209,25 @@ private slots:
         QCOMPARE(gate.stage(), AppStage::home);
         QCOMPARE(gate.cookie(), std::optional<QString>(QStringLiteral("abc.def.ghi")));
 
+        // A job being made, watched by the home shell's session.
+        m_service->on("GET", "/api/jobs",
+                      FakeResponse::json(200, "[{\"id\":\"7\",\"status\":\"processing\"}]"));
+        JobRecord made;
+        made.id = QStringLiteral("7");
+        made.status = QStringLiteral("processing");
+        const QPointer<Session> homeSession = gate.session();
+        homeSession->jobs().watchCreated(made);
+        QVERIFY(homeSession->jobs().watching());
+
         gate.onOpenSignIn();
         QCOMPARE(gate.stage(), AppStage::login);
         QCOMPARE(gate.cookie(), std::optional<QString>(QStringLiteral("abc.def.ghi")));
+        // Its feed goes with the screens it served: nobody is left to tell of a job that ends.
+        QTRY_VERIFY(!homeSession);
+        QVERIFY(!gate.session()->jobs().watching());
+        const int asked = m_service->count("GET", "/api/jobs");
+        QTest::qWait(int(shortTimings().jobWatch.count()) * 3);
+        QCOMPARE(m_service->count("GET", "/api/jobs"), asked);
         gate.onContinueSignedOut();
         QCOMPARE(gate.stage(), AppStage::home);
         QCOMPARE(gate.cookie(), std::nullopt);
