@@ -5,9 +5,11 @@
 #include "video_player/seekable_reply.h"
 #include "video_player/video_picture.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QLoggingCategory>
 #include <QNetworkReply>
+#include <QTimer>
 #include <stdexcept>
 
 namespace quilvo {
@@ -47,28 +49,31 @@ QString playerFailureWords(QMediaPlayer::Error error, const QString& said) {
 
 QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
     : m_address(std::move(address))
-    , m_headers(std::move(headers)) {
-    m_player.setAudioOutput(&m_audio);
-    m_player.setVideoOutput(&m_frames);
-    QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
+    , m_headers(std::move(headers))
+    , m_parts(std::make_unique<Parts>()) {
+    QMediaPlayer& player = m_parts->player;
+    player.setAudioOutput(&m_parts->audio);
+    player.setVideoOutput(&m_parts->frames);
+    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &m_own,
                      [this](QMediaPlayer::MediaStatus status) { onMediaStatus(status); });
     // Kept once: a video played through gives its poster from it. Converted after the frame's
     // signal has returned: GStreamer's renderer waits only 300 ms for the window's thread to take a
     // frame and ends the stream with an error when it waits longer, and the first conversion may
     // first set up a graphics context.
-    QObject::connect(&m_frames, &QVideoSink::videoFrameChanged, &m_player, [this](const QVideoFrame& frame) {
-        if (!m_firstPicture.isNull() || !frame.isValid() || m_firstPicturePending)
-            return;
-        m_firstPicturePending = true;
-        QMetaObject::invokeMethod(
-            &m_player,
-            [this, frame] {
-                m_firstPicture = frame.toImage();
-                m_firstPicturePending = false;
-            },
-            Qt::QueuedConnection);
-    });
-    QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
+    QObject::connect(&m_parts->frames, &QVideoSink::videoFrameChanged, &m_own,
+                     [this](const QVideoFrame& frame) {
+                         if (!m_firstPicture.isNull() || !frame.isValid() || m_firstPicturePending)
+                             return;
+                         m_firstPicturePending = true;
+                         QMetaObject::invokeMethod(
+                             &m_own,
+                             [this, frame] {
+                                 m_firstPicture = frame.toImage();
+                                 m_firstPicturePending = false;
+                             },
+                             Qt::QueuedConnection);
+                     });
+    QObject::connect(&player, &QMediaPlayer::errorOccurred, &m_own,
                      [this](QMediaPlayer::Error error, const QString& text) {
                          if (error != QMediaPlayer::NoError)
                              failInitialise(playerFailureWords(error, text));
@@ -77,20 +82,37 @@ QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
 
 QtVideoPlayer::~QtVideoPlayer() {
     failInitialise(QStringLiteral("trình phát đã đóng"));
-    // The output goes first: a frame on its way would otherwise hold the stop for up to 300 ms,
-    // waiting for this thread.
-    m_player.setVideoOutput(nullptr);
-    m_player.stop();
-    m_player.setSourceDevice(nullptr);
-    m_seekable.reset();
+    // Nothing the parts say from now on reaches this object.
+    // Nor anyone else: its frames are nobody's once it is closed.
+    m_parts->frames.disconnect();
+    QObject::disconnect(&m_parts->player, nullptr, &m_own, nullptr);
+    // The connection goes now; whatever reads from it hears that it ended (aborted).
     if (m_reply) {
-        m_reply->disconnect();
+        m_reply->disconnect(&m_own);
         m_reply->abort();
         delete m_reply;
+        m_reply = nullptr;
     }
     // A picture view nobody took is ours to delete; one placed in a page stays with the page.
     if (m_picture && !m_picture->parent())
         delete m_picture;
+    Parts* parts = m_parts.release();
+    parts->player.pause();
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        // Released at the latest with the application.
+        parts->setParent(application);
+        QTimer::singleShot(releaseDelayMs, parts, [parts] { delete parts; });
+    } else {
+        delete parts;
+    }
+}
+
+QtVideoPlayer::Parts::~Parts() {
+    // Paused and past its last frame by now: the pipeline goes down at once. (No stop(): it would
+    // wait to show the first frame again.)
+    player.setSourceDevice(nullptr);
+    player.setVideoOutput(nullptr);
+    seekable.reset();
 }
 
 QCoro::Task<> QtVideoPlayer::initialise() {
@@ -107,19 +129,21 @@ QCoro::Task<> QtVideoPlayer::initialise() {
         request.setRawHeader(name, value);
     // The body as stored, so that its declared length is the video's.
     request.setRawHeader("Accept-Encoding", "identity");
-    m_reply = m_network.get(request);
+    QNetworkReply* reply = m_network.get(request);
+    m_reply = reply;
     // The player reads as it plays; without a bound the reply would hold whatever the server
     // sends ahead of it (a whole long or endless answer).
-    m_reply->setReadBufferSize(readAhead);
-    QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this] { onHeaders(); });
-    QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this] {
+    reply->setReadBufferSize(readAhead);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_own, [this] { onHeaders(); });
+    QObject::connect(reply, &QNetworkReply::finished, &m_own, [this] {
         if (!m_handedOver)
             onHeaders();
     });
-    QObject::connect(m_reply, &QNetworkReply::errorOccurred, m_reply, [this](QNetworkReply::NetworkError) {
-        if (!m_handedOver)
-            failInitialise(networkFailureWords(m_reply->error(), m_reply->errorString()));
-    });
+    QObject::connect(reply, &QNetworkReply::errorOccurred, &m_own,
+                     [this, reply](QNetworkReply::NetworkError) {
+                         if (!m_handedOver)
+                             failInitialise(networkFailureWords(reply->error(), reply->errorString()));
+                     });
     // Ends with the player's own text on failure; destroying the player ends it too, so the
     // caller's wait never hangs.
     co_await ready;
@@ -128,10 +152,11 @@ QCoro::Task<> QtVideoPlayer::initialise() {
 void QtVideoPlayer::onHeaders() {
     if (m_handedOver)
         return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QNetworkReply* reply = m_reply;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        if (m_reply->isFinished())
-            failInitialise(networkFailureWords(m_reply->error(), m_reply->errorString()));
+        if (reply->isFinished())
+            failInitialise(networkFailureWords(reply->error(), reply->errorString()));
         return; // headers not here yet
     }
     const int code = status.toInt();
@@ -141,11 +166,11 @@ void QtVideoPlayer::onHeaders() {
     }
     m_handedOver = true;
     if (!playsOnlyFromASeekableDevice) {
-        m_player.setSourceDevice(m_reply, m_address);
+        m_parts->player.setSourceDevice(reply, m_address);
         return;
     }
     bool known = false;
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (!known || length <= 0) {
         failInitialise(QStringLiteral("máy chủ không cho biết độ dài của video"));
         return;
@@ -154,8 +179,8 @@ void QtVideoPlayer::onHeaders() {
         failInitialise(QStringLiteral("video quá lớn để phát trong app (%1 MB)").arg(length / 1'000'000));
         return;
     }
-    m_seekable = std::make_unique<SeekableReply>(m_reply, length);
-    m_player.setSourceDevice(m_seekable.get(), m_address);
+    m_parts->seekable = std::make_unique<SeekableReply>(reply, length);
+    m_parts->player.setSourceDevice(m_parts->seekable.get(), m_address);
 }
 
 void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
@@ -165,7 +190,7 @@ void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
     else if (status == QMediaPlayer::EndOfMedia && m_ended)
         m_ended();
     else if (status == QMediaPlayer::InvalidMedia)
-        failInitialise(playerFailureWords(m_player.error(), m_player.errorString()));
+        failInitialise(playerFailureWords(m_parts->player.error(), m_parts->player.errorString()));
 }
 
 void QtVideoPlayer::failInitialise(const QString& text) {
@@ -182,20 +207,20 @@ void QtVideoPlayer::succeed() {
 }
 
 void QtVideoPlayer::play() {
-    m_player.play();
+    m_parts->player.play();
 }
 
 void QtVideoPlayer::pause() {
-    m_player.pause();
+    m_parts->player.pause();
 }
 
 bool QtVideoPlayer::isPlaying() const {
-    return m_player.playbackState() == QMediaPlayer::PlayingState;
+    return m_parts->player.playbackState() == QMediaPlayer::PlayingState;
 }
 
 QWidget* QtVideoPlayer::pictureView() {
     if (!m_picture)
-        m_picture = new VideoPicture(&m_frames);
+        m_picture = new VideoPicture(&m_parts->frames);
     return m_picture;
 }
 

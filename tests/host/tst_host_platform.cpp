@@ -4,6 +4,7 @@
 #include "core/user_facing_error.h"
 #include "fake_service.h"
 #include "first_frame.h"
+#include "heartbeat.h"
 #include "qt_facilities/qt_save_file_dialog.h"
 #include "qt_facilities/qt_url_launcher.h"
 #include "qt_facilities/qt_video_player_factory.h"
@@ -375,6 +376,40 @@ private slots:
         player.pause();
         QTRY_VERIFY(!player.isPlaying());
         delete picture; // the page that shows it would own it
+    }
+
+    // Closing a video while it plays (Escape on the preview): the window's thread goes on at once,
+    // and the player lets go of its connection a moment later.
+    void closingAPlayingVideoDoesNotHoldTheWindow() {
+        QFile clip(QStringLiteral(QUILVO_DEMO_VIDEO));
+        QVERIFY2(clip.open(QIODevice::ReadOnly), qPrintable(clip.fileName()));
+        const QByteArray video = clip.readAll();
+        FakeService service;
+        service.on("GET", "/v/job-8", FakeResponse::text(200, video, "video/mp4"));
+        auto player = std::make_unique<QtVideoPlayer>(QUrl(service.baseUrl() + QStringLiteral("/v/job-8")),
+                                                      RequestHeaders{{"Cookie", "quilvo_auth=x"}});
+        QWidget* picture = player->pictureView();
+        int frames = 0;
+        connect(player->videoSink(), &QVideoSink::videoFrameChanged, this,
+                [&frames](const QVideoFrame& frame) { frames += frame.isValid(); });
+        const auto ready = settle(player->initialise());
+        QVERIFY2(ready.ok(), qPrintable(failureText(ready)));
+        picture->resize(180, 320);
+        picture->show();
+        player->play();
+        QTRY_VERIFY_WITH_TIMEOUT(frames >= 5, 20000);
+        QVERIFY(player->isPlaying());
+
+        quilvo::test::Heartbeat heartbeat;
+        delete picture; // the page goes first, with the picture it placed
+        QElapsedTimer clock;
+        clock.start();
+        player.reset();
+        const qint64 closingMs = clock.elapsed();
+        QVERIFY2(closingMs < 500, qPrintable(QStringLiteral("closing took %1 ms").arg(closingMs)));
+        QTRY_COMPARE_WITH_TIMEOUT(service.openConnections(), 0, 10000);
+        QVERIFY2(heartbeat.longestGapMs() < 500,
+                 qPrintable(QStringLiteral("the thread stopped for %1 ms").arg(heartbeat.longestGapMs())));
     }
 
     void aPlayerReadsOnlyAFewMegabytesAhead() {
