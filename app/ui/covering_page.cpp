@@ -7,7 +7,32 @@ namespace quilvo {
 
 CoveringPage::CoveringPage(QWidget* parent)
     : QWidget(parent)
-    , m_returnFocus(QApplication::focusWidget()) {}
+    , m_returnFocus(QApplication::focusWidget()) {
+    // A focused control that is deleted or hidden hands the focus on along the window's chain, or
+    // to nobody; behind the page it would sit on a control nobody sees (and Enter would press it).
+    // Put right once Qt is done moving it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto here = [this](const QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        if (isVisible() && here(old) && !here(now))
+            QMetaObject::invokeMethod(this, &CoveringPage::keepFocus, Qt::QueuedConnection);
+    });
+}
+
+void CoveringPage::keepFocus() {
+    if (!isVisible())
+        return;
+    const QWidget* focused = QApplication::focusWidget();
+    // Another window (a dialog the page opened, a menu) has it rightly.
+    if (focused && focused->window() != window())
+        return;
+    // A window that is not active keeps the control that gets the focus when it is again.
+    if (!focused && !window()->isActiveWindow())
+        focused = window()->focusWidget();
+    if (focused && (focused == this || isAncestorOf(focused)))
+        return;
+    if (QWidget* first = tabNeighbour(this, true, this))
+        first->setFocus(Qt::OtherFocusReason);
+}
 
 void CoveringPage::dismiss() {
     hide();

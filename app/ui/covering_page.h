@@ -7,8 +7,9 @@ namespace quilvo {
 
 // A page laid over the whole of what it covers (a pushed page, the video preview). While it is
 // shown, Tab and Shift+Tab go round its own controls only, so nothing behind it can be reached
-// or pressed from the keyboard; once it is hidden, the focus goes back to where it was when the
-// page was made (or to the widget given to returnFocusTo).
+// or pressed from the keyboard, and when the control that has the focus goes away (a revoked
+// key's row) the focus stays on the page, on its first control; once it is hidden, the focus
+// goes back to where it was when the page was made (or to the widget given to returnFocusTo).
 class CoveringPage : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Puts the focus back on the page when it has fallen out of it behind the page.
+    void keepFocus();
+
     QPointer<QWidget> m_returnFocus;
 };
 

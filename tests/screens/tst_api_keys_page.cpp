@@ -125,6 +125,68 @@ private slots:
         QTRY_COMPARE(m_service->count("DELETE", "/api/dev/v1/keys/k9999"), 1);
     }
 
+    // Revoked by keyboard (the row's "Thu hồi", Space, Tab, Space) one key after another, on a page
+    // that covers the window's own controls: the row whose button had the focus goes, and the
+    // focus stays on the page, on a named control, never on what the page covers.
+    void theFocusStaysOnThePageWhenItsRowGoes() {
+        auto keys = std::make_shared<QStringList>();
+        for (int i = 0; i < 12; ++i)
+            *keys << QStringLiteral("k%1").arg(i);
+        m_service->on("GET", "/api/dev/v1/keys", [keys](const quilvo::test::RecordedRequest&) {
+            QByteArray list;
+            for (const QString& id : *keys)
+                list += (list.isEmpty() ? "" : ",") +
+                        ("{\"id\":\"" + id.toUtf8() + "\",\"name\":\"" + id.toUtf8() + "\"}");
+            return FakeResponse::json(200, "{\"keys\":[" + list + "]}");
+        });
+        m_service->otherwise([keys](const quilvo::test::RecordedRequest& request) {
+            if (request.method == "DELETE")
+                keys->removeAll(
+                    QString::fromUtf8(request.path().mid(QByteArray("/api/dev/v1/keys/").size())));
+            return FakeResponse::json(200, "{}");
+        });
+        m_window = std::make_unique<ScreenWindow>();
+        auto* behind = new QPushButton(QStringLiteral("Đăng xuất"), m_window.get());
+        m_window->hold(behind);
+        m_session =
+            std::make_unique<quilvo::test::OwnSession>(m_service->baseUrl(), QStringLiteral("tok.en"));
+        auto* page = new ApiKeysPage(m_session->session, m_window.get());
+        page->setGeometry(m_window->rect());
+        page->show();
+        page->raise();
+        m_window->activateWindow();
+        QTRY_COMPARE(page->view(), LoadView::shown);
+
+        for (int revoked = 1; revoked <= 10; ++revoked) {
+            QTRY_VERIFY(!page->findChildren<QToolButton*>(QStringLiteral("revokeKey")).isEmpty());
+            auto* revoke = page->findChildren<QToolButton*>(QStringLiteral("revokeKey")).constFirst();
+            revoke->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(revoke, Qt::Key_Space);
+            QTRY_VERIFY(openDialog(page) && openDialog(page)->isVisible());
+            RevokeDialog* dialog = openDialog(page);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab); // from "Bỏ" to "Thu hồi"
+            QCOMPARE(dialog->focusWidget(), dialog->findChild<QPushButton*>(QStringLiteral("revokeConfirm")));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Space);
+            // The dialog gone, its window active again (as the window manager makes it).
+            QTRY_VERIFY(!openDialog(page));
+            m_window->activateWindow();
+            QTRY_VERIFY(m_window->isActiveWindow());
+            QTRY_COMPARE(int(keys->size()), 12 - revoked);
+            const auto listed = [page] {
+                const auto* list = page->findChild<LazyGrid*>(QStringLiteral("keyList"));
+                return list && list->isVisible() ? list->count() : -1;
+            };
+            QTRY_COMPARE(listed(), 12 - revoked);
+            QTest::qWait(20); // whatever Qt does with the focus of a row that went
+            const QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(focused && page->isAncestorOf(focused),
+                     qPrintable(QStringLiteral("revocation %1: the focus is on %2")
+                                    .arg(revoked)
+                                    .arg(focused ? focused->metaObject()->className() : "nothing")));
+            QVERIFY(focused != behind);
+        }
+    }
+
     // Enter on "Tạo key", then Enter again while the answer is on its way: the focus stays on the
     // busy button, so the second Enter presses nothing (not the first key's "Thu hồi"), and it is
     // still there once the key has come.
