@@ -2,6 +2,7 @@
 
 #include <QPromise>
 #include <QThreadPool>
+#include <QtNetwork/qtnetworkglobal.h> // QT_CONFIG(ssl)
 #include <memory>
 
 #if QT_CONFIG(ssl)

@@ -12,13 +12,13 @@
 #include "child_run.h"
 #include "core/json.h"
 #include "demo_service.h"
+#include "program_settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -39,35 +39,6 @@ double median(std::vector<double> values) {
 // The steps of the program's start-up that its host marks, in order.
 const QStringList startupSteps{QStringLiteral("application ready"), QStringLiteral("module loaded"),
                                QStringLiteral("window built")};
-
-// The program's settings folder: under `home`, where XDG_DATA_HOME steers it; on Windows, which
-// takes the user's folders from the system alone, the user's own (their file is put back after).
-QString settingsFolder(const QTemporaryDir& home) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(home);
-    const QString ownName = QCoreApplication::applicationName();
-    QCoreApplication::setOrganizationName(QStringLiteral("Quilvo"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QCoreApplication::setOrganizationName(QString());
-    QCoreApplication::setApplicationName(ownName);
-    return folder;
-#else
-    return home.filePath(QStringLiteral("Quilvo/Quilvo Desktop"));
-#endif
-}
-
-// A settings file that was there before the benchmark, put back after it.
-struct UserSettingsKept {
-    QString path;
-    QString kept = path + QStringLiteral(".before-bench");
-    bool had = QFile::exists(path) && (QFile::remove(kept), QFile::rename(path, kept));
-    ~UserSettingsKept() {
-        QFile::remove(path);
-        if (had)
-            QFile::rename(kept, path);
-    }
-};
 
 bool writeSettings(const QString& path, const QString& baseUrl) {
     QDir().mkpath(QFileInfo(path).path());
@@ -99,7 +70,7 @@ int main(int argc, char** argv) {
         std::fputs("bench_startup: no temporary folder\n", stderr);
         return 1;
     }
-    const UserSettingsKept userSettings{settingsFolder(home) + QStringLiteral("/quilvo_preferences.json")};
+    const test::UserSettingsKept userSettings{test::programSettingsFile(home.path())};
     if (!writeSettings(userSettings.path, service.baseUrl())) {
         std::fputs("bench_startup: cannot write the settings\n", stderr);
         return 1;

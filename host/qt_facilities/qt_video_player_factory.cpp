@@ -15,15 +15,15 @@ namespace {
 
 // The user's words for a plug-in that cannot be loaded; the loader's own (English, with the
 // library's path) go to the diagnostic output.
-UserFacingError pluginFailure(const QLibrary& library) {
+QString pluginFailureText(const QLibrary& library) {
     qCWarning(lcHost).noquote() << "video player plug-in:" << library.errorString();
-    return UserFacingError(QStringLiteral("không tải được trình phát video"));
+    return QStringLiteral("không tải được trình phát video");
 }
 
 // Stands in for a player when the plug-in is missing or broken: says why when initialised.
 class UnavailableVideoPlayer : public VideoPlayer {
 public:
-    explicit UnavailableVideoPlayer(UserFacingError reason)
+    explicit UnavailableVideoPlayer(QString reason)
         : m_reason(std::move(reason)) {}
     ~UnavailableVideoPlayer() override {
         if (m_picture && !m_picture->parent())
@@ -31,7 +31,7 @@ public:
     }
 
     QCoro::Task<> initialise() override {
-        throw m_reason;
+        throw UserFacingError(m_reason);
         co_return;
     }
     void play() override {}
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    UserFacingError m_reason;
+    QString m_reason;
     QPointer<QWidget> m_picture;
 };
 
@@ -70,7 +70,7 @@ std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
     // The first call loads the library; later ones find it loaded.
     const auto make = reinterpret_cast<CreateVideoPlayerFunction>(m_library.resolve(createVideoPlayerSymbol));
     if (!make)
-        return std::make_unique<UnavailableVideoPlayer>(pluginFailure(m_library));
+        return std::make_unique<UnavailableVideoPlayer>(pluginFailureText(m_library));
     return std::unique_ptr<VideoPlayer>(make(address, headers));
 }
 
@@ -85,7 +85,7 @@ QCoro::Task<QImage> QtVideoPlayerFactory::firstFrame(QByteArray start) {
         const auto make =
             reinterpret_cast<CreateVideoFramesFunction>(m_library.resolve(createVideoFramesSymbol));
         if (!make)
-            throw pluginFailure(m_library);
+            throw UserFacingError(pluginFailureText(m_library));
         m_frames.reset(make());
     }
     // Named before the wait: GCC 12 mishandles a temporary inside a co_await.

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "fake_service.h"
+#include "program_settings.h"
 #include "test_context.h"
 #include "test_main.h"
 
@@ -33,35 +34,9 @@ class TestProgram : public QObject {
         return env;
     }
 
-    // Where the program's organisation and application names put its settings: under `home` where
-    // XDG_DATA_HOME steers it; on Windows, which takes the user's folders from the system alone, in
-    // the user's own, whose file is put back afterwards (UserSettingsKept).
     static QString settingsFile(const QTemporaryDir& home) {
-#ifdef Q_OS_WIN
-        Q_UNUSED(home);
-        const QString testName = QCoreApplication::applicationName();
-        QCoreApplication::setOrganizationName(QStringLiteral("Quilvo"));
-        QCoreApplication::setApplicationName(QStringLiteral("Quilvo Desktop"));
-        const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QCoreApplication::setOrganizationName(QString());
-        QCoreApplication::setApplicationName(testName);
-#else
-        const QString dataFolder = home.filePath(QStringLiteral("Quilvo/Quilvo Desktop"));
-#endif
-        return dataFolder + QStringLiteral("/quilvo_preferences.json");
+        return test::programSettingsFile(home.path());
     }
-
-    // Keeps a settings file that was there before the test and puts it back after it.
-    struct UserSettingsKept {
-        QString path;
-        QString kept = path + QStringLiteral(".before-test");
-        bool had = QFile::exists(path) && (QFile::remove(kept), QFile::rename(path, kept));
-        ~UserSettingsKept() {
-            QFile::remove(path);
-            if (had)
-                QFile::rename(kept, path);
-        }
-    };
 
     // Standard error with Windows' line ends read as plain line feeds.
     static QByteArray errorOutput(QProcess& program) {
@@ -78,7 +53,7 @@ private slots:
         const Json settings{{"quilvo.quilvo_base_url", service.baseUrl().toStdString()},
                             {"quilvo.quilvo_cookie_value", "tok.en"},
                             {"quilvo.quilvo_engine_skip", true}};
-        const UserSettingsKept userSettings{settingsFile(home)};
+        const test::UserSettingsKept userSettings{settingsFile(home)};
         QVERIFY(writeFile(userSettings.path, QByteArray::fromStdString(settings.dump())));
 
         QProcess program;
