@@ -10,8 +10,9 @@ namespace quilvo {
 
 namespace {
 
-// A picture that has not come after this long is given up.
+// A picture that has not come after this long is given up; it is looked for this often.
 constexpr GstClockTime frameLimit = 10 * GST_SECOND;
+constexpr GstClockTime pullStep = 50 * GST_MSECOND;
 
 struct Unref {
     void operator()(GstElement* element) const { gst_object_unref(element); }
@@ -32,6 +33,18 @@ QString busError(GstElement* pipeline) {
     QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("không đọc được video");
     g_clear_error(&error);
     return text;
+}
+
+// Whether the pipeline has said it failed (the message stays on the bus for busError).
+bool hasError(GstBus* bus) {
+    while (const Owned<GstMessage> message{gst_bus_peek(bus)}) {
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
+            return true;
+        // Other messages (state changes, stream starts) are of no use here: dropped, so that the
+        // next one can be seen.
+        gst_message_unref(gst_bus_pop(bus));
+    }
+    return false;
 }
 
 } // namespace
@@ -61,7 +74,15 @@ QImage gstFirstFrame(const QByteArray& start, QString* failure) {
     gst_app_src_push_buffer(GST_APP_SRC(source.get()), buffer); // takes the buffer
     gst_app_src_end_of_stream(GST_APP_SRC(source.get()));
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    const Owned<GstSample> sample(gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), frameLimit));
+    // Waited for in short steps, so that bytes the decoder has given up on (an error on the bus, or
+    // the end with no picture) end the wait at once instead of at the limit.
+    const Owned<GstBus> bus(gst_element_get_bus(pipeline.get()));
+    Owned<GstSample> sample;
+    for (GstClockTime waited = 0; !sample && waited < frameLimit; waited += pullStep) {
+        sample.reset(gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), pullStep));
+        if (!sample && (gst_app_sink_is_eos(GST_APP_SINK(sink.get())) || hasError(bus.get())))
+            break;
+    }
     QImage picture;
     GstVideoInfo info;
     if (sample && gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))) {

@@ -40,11 +40,16 @@ struct FrameWait {
 
 } // namespace
 
+QtVideoFrames::QtVideoFrames() {
+    m_decoders.setMaxThreadCount(2);
+}
+
 QCoro::Task<QImage> QtVideoFrames::firstFrame(QByteArray start) {
 #if QUILVO_GST_FIRST_FRAME
     // Where the player is GStreamer's, the picture comes from GStreamer alone, on a worker thread:
     // Qt's player would hand each frame to this thread and wait for it.
     QFuture<std::pair<QImage, QString>> decoding = QtConcurrent::run(
+        &m_decoders,
         [](const QByteArray& bytes) {
             QString failure;
             QImage picture = gstFirstFrame(bytes, &failure);

@@ -11,6 +11,7 @@
 #include "test_context.h"
 #include "test_main.h"
 #include "ui/qt_catalogue.h"
+#include "video_player/qt_video_frames.h"
 #include "video_player/qt_video_player.h"
 #include "video_player/video_picture.h"
 
@@ -28,6 +29,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -320,6 +322,44 @@ private slots:
         const auto refused = settle(factory.firstFrame(QByteArray(200'000, 'x')));
         QVERIFY(!refused.ok());
         QVERIFY2(!refused.errorWhat().empty(), "the failure says why");
+    }
+
+    // Posters of crafted tiny videos (a header and an index box that promises more): each ends
+    // with a reason, on the poster maker's own threads; Qt's global pool, whose threads the
+    // window's painting waits for, stays free meanwhile.
+    void tinyCraftedVideosNeverHoldTheGlobalPool() {
+#ifdef Q_OS_WIN
+        QSKIP("on Windows posters come from Qt's player, on the window's thread");
+#endif
+        const QByteArray crafted = QByteArray::fromHex("00000010"
+                                                       "66747970"
+                                                       "69736f6d"
+                                                       "00000000"
+                                                       "00000010"
+                                                       "6d6f6f76"
+                                                       "00000008"
+                                                       "7472616b");
+        QCOMPARE(crafted.size(), 32);
+        QtVideoFrames frames;
+        std::vector<QCoro::Task<QImage>> posters;
+        for (int i = 0; i < 6; ++i)
+            posters.push_back(frames.firstFrame(crafted));
+        QElapsedTimer clock;
+        clock.start();
+        int globalBusy = 0;
+        while (frames.decoders().activeThreadCount() > 0 && clock.elapsed() < 30'000) {
+            globalBusy = std::max(globalBusy, QThreadPool::globalInstance()->activeThreadCount());
+            QTest::qWait(5);
+        }
+        QCOMPARE(globalBusy, 0);
+        for (auto& poster : posters) {
+            const auto outcome = settle(std::move(poster));
+            QVERIFY(!outcome.ok());
+            QVERIFY2(!outcome.errorWhat().empty(), "the failure says why");
+        }
+        // Ended by the decoder's own failure, not by its 10-second limit (six at two a time took
+        // 30 s when the wait ran to the limit).
+        QVERIFY2(clock.elapsed() < 10'000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     void videoPlayerPlaysFromTheService() {
