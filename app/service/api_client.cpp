@@ -1,5 +1,7 @@
 #include "service/api_client.h"
 
+#include "core/path_segment.h"
+
 #include "core/display_text.h"
 #include "core/json.h"
 
@@ -60,14 +62,6 @@ Headers ApiClient::baseHeaders() const {
             headers.append({QByteArray("Cookie"), QByteArray(cookieName) + '=' + value.toUtf8()});
     }
     return headers;
-}
-
-QString ApiClient::pathSegment(const QString& id) {
-    // "." and ".." would move within the path, and the HTTP layer resolves them even when
-    // percent-encoded once; encoded twice they reach the service as an unknown plain segment.
-    if (id == QLatin1String(".") || id == QLatin1String(".."))
-        return QString(id).replace(QLatin1Char('.'), QLatin1String("%252E"));
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
 QCoro::Task<HttpAnswer> ApiClient::send(QByteArray method, const QString& path, Headers headers,

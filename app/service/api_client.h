@@ -74,8 +74,6 @@ public:
     static bool isValidSessionValue(const QString& value);
     // False for a value holding a control character (CR, LF, NUL, …): it is never sent.
     static bool isSendableCookie(const QString& value);
-    // An id made into exactly one path segment: "/", "?" and "#" can never change the path.
-    static QString pathSegment(const QString& id);
 
 private:
     QCoro::Task<HttpAnswer> send(QByteArray method, const QString& path, Headers headers, QByteArray body,

@@ -1,7 +1,7 @@
 #include "service/job_record.h"
 
 #include "core/json.h"
-#include "service/api_client.h"
+#include "core/path_segment.h"
 
 namespace quilvo {
 
@@ -84,7 +84,7 @@ QString JobSearchKey::fold(QStringView text) {
 }
 
 QString videoAddress(const QString& baseUrl, const QString& jobId) {
-    return baseUrl + QStringLiteral("/v/") + ApiClient::pathSegment(jobId);
+    return baseUrl + QStringLiteral("/v/") + pathSegment(jobId);
 }
 
 QString formatJobTime(const QDateTime& time) {

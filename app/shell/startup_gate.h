@@ -13,8 +13,9 @@ class Session;
 enum class AppStage { checking, offline, login, home, engineSetup };
 
 // The first and only top-level screen: runs the start-up check and shows the screen of the
-// current stage (splash, offline, sign-in, home shell or engine setup). It owns the base URL and
-// the session cookie in force and hands them down with its actions.
+// current stage (splash, offline, sign-in, home shell or engine setup). It keeps the Session in
+// force (the address, the cookie and the job feed of the signed-in user) and makes a new one
+// whenever either changes; the screens it makes get the session of their time.
 class StartupGate : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 // Set-Cookie headers as the service sends them, session values as the settings hold them, and
 // ids as they enter a path.
 
+#include "core/path_segment.h"
 #include "service/api_client.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }))
         __builtin_trap();
     // An id is one path segment, whatever it holds.
-    const QString segment = ApiClient::pathSegment(text);
+    const QString segment = pathSegment(text);
     if (segment.contains(QLatin1Char('/')) || segment.contains(QLatin1Char('?')) ||
         segment.contains(QLatin1Char('#')) || segment == QLatin1String(".") || segment == QLatin1String(".."))
         __builtin_trap();
