@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QVBoxLayout>
 
 namespace quilvo {
@@ -84,6 +86,18 @@ RailTab::RailTab(const QString& label, QWidget* parent)
     setFont(themeFont(12));
 }
 
+void RailTab::focusInEvent(QFocusEvent* event) {
+    QToolButton::focusInEvent(event);
+    const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (!byTab || isChecked() || !parentWidget())
+        return;
+    for (RailTab* sibling : parentWidget()->findChildren<RailTab*>(Qt::FindDirectChildrenOnly))
+        if (sibling->isChecked()) {
+            sibling->setFocus(event->reason());
+            return;
+        }
+}
+
 NavigationRail::NavigationRail(const QList<Destination>& destinations, QWidget* parent)
     : QWidget(parent)
     , m_destinations(destinations) {
@@ -118,6 +132,10 @@ NavigationRail::NavigationRail(const QList<Destination>& destinations, QWidget* 
 }
 
 void NavigationRail::setSelected(int index) {
+    // A tab chosen otherwise (a notification brings up its page) while the rail has the focus:
+    // the focus ring goes with the selection.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool railFocused = focused && m_tabs.contains(focused);
     for (int i = 0; i < m_tabs.size(); ++i) {
         const bool selected = i == index;
         RailTab* tab = m_tabs[i];
@@ -134,6 +152,8 @@ void NavigationRail::setSelected(int index) {
                 return changed;
             }());
             QAccessible::updateAccessibility(&event);
+            if (railFocused && !tab->hasFocus())
+                tab->setFocus(Qt::OtherFocusReason);
         }
     }
 }

@@ -10,6 +10,11 @@ class RailTab : public QToolButton {
     Q_OBJECT
 public:
     RailTab(const QString& label, QWidget* parent);
+
+protected:
+    // Tab and Shift+Tab come into the rail on the selected tab (the others are reached with the
+    // arrow keys), whichever tab the focus chain reaches first.
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // The column at the left of the home shell: the logo, the tab destinations and the refresh

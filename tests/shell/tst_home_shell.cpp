@@ -10,6 +10,7 @@
 #include "test_session.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -184,6 +185,28 @@ private slots:
         QVERIFY(!page.isNull());
         QCOMPARE(shell->page(), page.data());
         QVERIFY(child<QToolButton>(shell.get(), "tab_models")->isChecked());
+    }
+
+    // The focus ring on the rail is on the selected tab: Tab and Shift+Tab come in there, and a
+    // tab chosen otherwise while the rail has the focus takes the ring along.
+    void theRailsFocusFollowsTheSelectedTab() {
+        auto shell = makeShell();
+        shell->activateWindow();
+        QTRY_VERIFY(shell->isActiveWindow());
+        auto* models = child<QToolButton>(shell.get(), "tab_models");
+        auto* videos = child<QToolButton>(shell.get(), "tab_videos");
+        child<QToolButton>(shell.get(), "tab_account")->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), models);
+        child<QToolButton>(shell.get(), "tab_pricing")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), models);
+        shell->selectTab(1);
+        QVERIFY(videos->isChecked());
+        QCOMPARE(QApplication::focusWidget(), videos);
+        // Elsewhere the focus stays where it is.
+        auto* refresh = child<QToolButton>(shell.get(), "refreshButton");
+        refresh->setFocus(Qt::TabFocusReason);
+        shell->selectTab(0);
+        QCOMPARE(QApplication::focusWidget(), refresh);
     }
 
     void railTabsAreAnnouncedAsPageTabs() {
