@@ -11,9 +11,16 @@ CoveringPage::CoveringPage(QWidget* parent)
     // A focused control that is deleted or hidden hands the focus on along the window's chain, or
     // to nobody; behind the page it would sit on a control nobody sees (and Enter would press it).
     // Put right once Qt is done moving it.
+    // The same when the window comes back (after a dialog) and the control it had is gone by then:
+    // Qt gives the focus to the first control of the window, behind the page.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto here = [this](const QWidget* w) { return w && (w == this || isAncestorOf(w)); };
-        if (isVisible() && here(old) && !here(now))
+        if (!isVisible() || here(now))
+            return;
+        const bool lost = here(old) && !now;
+        // (A page opened over this one keeps the focus it takes.)
+        const bool behind = now && now->window() == window() && !qobject_cast<CoveringPage*>(focusScope(now));
+        if (lost || behind)
             QMetaObject::invokeMethod(this, &CoveringPage::keepFocus, Qt::QueuedConnection);
     });
 }

@@ -167,15 +167,21 @@ private slots:
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab); // from "Bỏ" to "Thu hồi"
             QCOMPARE(dialog->focusWidget(), dialog->findChild<QPushButton*>(QStringLiteral("revokeConfirm")));
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Space);
-            // The dialog gone, its window active again (as the window manager makes it).
+            // The dialog gone, its window active again (as the window manager makes it): before the
+            // list is read again, or, every other time, only after (the row went while the window
+            // was not active).
             QTRY_VERIFY(!openDialog(page));
-            m_window->activateWindow();
-            QTRY_VERIFY(m_window->isActiveWindow());
-            QTRY_COMPARE(int(keys->size()), 12 - revoked);
             const auto listed = [page] {
                 const auto* list = page->findChild<LazyGrid*>(QStringLiteral("keyList"));
                 return list && list->isVisible() ? list->count() : -1;
             };
+            if (revoked % 2 == 0) {
+                QTRY_COMPARE(listed(), 12 - revoked);
+                QTest::qWait(20);
+            }
+            m_window->activateWindow();
+            QTRY_VERIFY(m_window->isActiveWindow());
+            QTRY_COMPARE(int(keys->size()), 12 - revoked);
             QTRY_COMPARE(listed(), 12 - revoked);
             QTest::qWait(20); // whatever Qt does with the focus of a row that went
             const QWidget* focused = QApplication::focusWidget();
