@@ -1,9 +1,8 @@
 #include "service/api_client.h"
 
-#include "core/path_segment.h"
-
 #include "core/display_text.h"
 #include "core/json.h"
+#include "core/path_segment.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>

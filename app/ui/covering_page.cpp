@@ -9,10 +9,9 @@ CoveringPage::CoveringPage(QWidget* parent)
     : QWidget(parent)
     , m_returnFocus(QApplication::focusWidget()) {
     // A focused control that is deleted or hidden hands the focus on along the window's chain, or
-    // to nobody; behind the page it would sit on a control nobody sees (and Enter would press it).
-    // Put right once Qt is done moving it.
-    // The same when the window comes back (after a dialog) and the control it had is gone by then:
-    // Qt gives the focus to the first control of the window, behind the page.
+    // to nobody; and a window that comes back (after a dialog) whose control went meanwhile gives
+    // it to its first control. Behind the page it would sit on a control nobody sees (and Enter
+    // would press it): put right once Qt is done moving it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto here = [this](const QWidget* w) { return w && (w == this || isAncestorOf(w)); };
         if (!isVisible() || here(now))

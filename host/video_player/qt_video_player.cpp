@@ -82,8 +82,8 @@ QtVideoPlayer::QtVideoPlayer(QUrl address, RequestHeaders headers)
 
 QtVideoPlayer::~QtVideoPlayer() {
     failInitialise(QStringLiteral("trình phát đã đóng"));
-    // Nothing the parts say from now on reaches this object.
-    // Nor anyone else: its frames are nobody's once it is closed.
+    // Nothing the parts say from now on reaches this object, nor anyone else: its frames are
+    // nobody's once it is closed.
     m_parts->frames.disconnect();
     QObject::disconnect(&m_parts->player, nullptr, &m_own, nullptr);
     // The connection goes now; whatever reads from it hears that it ended (aborted).
@@ -152,11 +152,10 @@ QCoro::Task<> QtVideoPlayer::initialise() {
 void QtVideoPlayer::onHeaders() {
     if (m_handedOver)
         return;
-    QNetworkReply* reply = m_reply;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        if (reply->isFinished())
-            failInitialise(networkFailureWords(reply->error(), reply->errorString()));
+        if (m_reply->isFinished())
+            failInitialise(networkFailureWords(m_reply->error(), m_reply->errorString()));
         return; // headers not here yet
     }
     const int code = status.toInt();
@@ -166,11 +165,11 @@ void QtVideoPlayer::onHeaders() {
     }
     m_handedOver = true;
     if (!playsOnlyFromASeekableDevice) {
-        m_parts->player.setSourceDevice(reply, m_address);
+        m_parts->player.setSourceDevice(m_reply, m_address);
         return;
     }
     bool known = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (!known || length <= 0) {
         failInitialise(QStringLiteral("máy chủ không cho biết độ dài của video"));
         return;
@@ -179,7 +178,7 @@ void QtVideoPlayer::onHeaders() {
         failInitialise(QStringLiteral("video quá lớn để phát trong app (%1 MB)").arg(length / 1'000'000));
         return;
     }
-    m_parts->seekable = std::make_unique<SeekableReply>(reply, length);
+    m_parts->seekable = std::make_unique<SeekableReply>(m_reply, length);
     m_parts->player.setSourceDevice(m_parts->seekable.get(), m_address);
 }
 

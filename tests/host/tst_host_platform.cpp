@@ -419,7 +419,7 @@ private slots:
     }
 
     // Closing a video while it plays (Escape on the preview): the window's thread goes on at once,
-    // and the player lets go of its connection a moment later.
+    // and the player lets go of its connection.
     void closingAPlayingVideoDoesNotHoldTheWindow() {
         QFile clip(QStringLiteral(QUILVO_DEMO_VIDEO));
         QVERIFY2(clip.open(QIODevice::ReadOnly), qPrintable(clip.fileName()));
