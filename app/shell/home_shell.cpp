@@ -14,6 +14,7 @@
 #include "shell/connectivity_chip.h"
 #include "shell/navigation_rail.h"
 #include "ui/app_logo.h"
+#include "ui/covering_page.h"
 #include "ui/exact_text.h"
 #include "ui/page_parts.h"
 #include "ui/theme.h"
@@ -117,7 +118,7 @@ void HomeShell::openApiKeys() {
     keys->setGeometry(rect());
     keys->show();
     keys->raise();
-    keys->setFocus();
+    focusFirstControl(keys); // a named control, never the page itself
     connect(keys, &ApiKeysPage::back, this, [this] {
         if (m_pushed)
             m_pushed->dismiss(); // the focus goes back to what opened it

@@ -1,6 +1,7 @@
 #include "shell/navigation_rail.h"
 
 #include "ui/app_logo.h"
+#include "ui/focus_handoff.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -93,7 +94,7 @@ void RailTab::focusInEvent(QFocusEvent* event) {
         return;
     for (RailTab* sibling : parentWidget()->findChildren<RailTab*>(Qt::FindDirectChildrenOnly))
         if (sibling->isChecked()) {
-            sibling->setFocus(event->reason());
+            handFocusOn(sibling, event->reason());
             return;
         }
 }

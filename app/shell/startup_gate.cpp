@@ -10,6 +10,7 @@
 #include "shell/home_shell.h"
 #include "shell/offline_screen.h"
 #include "shell/splash_screen.h"
+#include "ui/covering_page.h"
 #include "ui/message_bar.h"
 
 #include <QCoro/QCoroFuture>
@@ -128,6 +129,16 @@ void StartupGate::setStage(AppStage stage) {
     // (and measure its text) once for nothing.
     if (isVisible())
         screen->show();
+    // A screen that does not place the focus itself starts on its first control, so the keyboard
+    // and a screen reader begin somewhere (the old screen's control goes with it).
+    QMetaObject::invokeMethod(
+        screen,
+        [screen] {
+            const QWidget* focused = screen->window()->focusWidget();
+            if (screen->isVisible() && !(focused && screen->isAncestorOf(focused)))
+                focusFirstControl(screen);
+        },
+        Qt::QueuedConnection);
     emit stageChanged(stage);
 }
 

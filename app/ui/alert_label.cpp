@@ -9,7 +9,7 @@ namespace {
 class AlertLabelAccessible : public QAccessibleWidget {
 public:
     explicit AlertLabelAccessible(QLabel* label)
-        : QAccessibleWidget(label, QAccessible::AlertMessage) {}
+        : QAccessibleWidget(label, QAccessible::Notification) {}
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
@@ -37,14 +37,24 @@ AlertLabel::AlertLabel(QWidget* parent)
 
 void AlertLabel::announce(const QString& text) {
     setText(text);
-    setVisible(!text.isEmpty());
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        hide();
         return;
-    // The new name first, for readers that follow names; then the alert that has it spoken.
+    }
+    // The new name first, for readers that keep names; then the appearance that has it spoken.
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    if (isHidden())
+        show(); // Qt tells of the appearance itself, when the label is then on screen
+    else if (isVisible())
+        announceAppearance(this);
+}
+
+void announceAppearance(QObject* notification) {
+    QAccessibleEvent hidden(notification, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&hidden);
+    QAccessibleEvent shown(notification, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 } // namespace quilvo

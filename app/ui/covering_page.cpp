@@ -36,8 +36,7 @@ void CoveringPage::keepFocus() {
         focused = window()->focusWidget();
     if (focused && (focused == this || isAncestorOf(focused)))
         return;
-    if (QWidget* first = tabNeighbour(this, true, this))
-        first->setFocus(Qt::OtherFocusReason);
+    focusFirstControl(this);
 }
 
 void CoveringPage::dismiss() {
@@ -89,6 +88,14 @@ QWidget* tabNeighbour(const QWidget* from, bool next, const QWidget* scope, cons
             return w;
     }
     return nullptr;
+}
+
+bool focusFirstControl(QWidget* scope) {
+    QWidget* first = tabNeighbour(scope, true, scope);
+    if (!first)
+        return false;
+    first->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 } // namespace quilvo

@@ -38,4 +38,8 @@ QWidget* focusScope(const QWidget* widget);
 QWidget* tabNeighbour(const QWidget* from, bool next, const QWidget* scope,
                       const QWidget* passOver = nullptr);
 
+// Gives the focus to the first control inside `scope` (as Tab into it would, so a stop that
+// stands for others hands it on); false when it has none.
+bool focusFirstControl(QWidget* scope);
+
 } // namespace quilvo

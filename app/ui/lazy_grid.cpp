@@ -1,6 +1,7 @@
 #include "ui/lazy_grid.h"
 
 #include "ui/covering_page.h"
+#include "ui/focus_handoff.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -181,7 +182,7 @@ int LazyGrid::indexOf(const QWidget* inside) const {
     return -1;
 }
 
-void LazyGrid::focusCell(int index, Qt::FocusReason reason) {
+void LazyGrid::focusCell(int index, Qt::FocusReason reason, bool entering) {
     QWidget* target = cell(index);
     if (!target)
         return;
@@ -195,7 +196,10 @@ void LazyGrid::focusCell(int index, Qt::FocusReason reason) {
                 stop = child;
                 break;
             }
-    stop->setFocus(reason);
+    if (entering)
+        handFocusOn(stop, reason); // the grid itself is being given the focus now
+    else
+        stop->setFocus(reason);
 }
 
 void LazyGrid::focusInEvent(QFocusEvent* event) {
@@ -211,7 +215,7 @@ void LazyGrid::focusInEvent(QFocusEvent* event) {
     if (onScreen < 0)
         onScreen = event->reason() == Qt::BacktabFocusReason ? m_count - 1 : 0;
     focusCell(onScreen,
-              event->reason() == Qt::BacktabFocusReason ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+              event->reason() == Qt::BacktabFocusReason ? Qt::BacktabFocusReason : Qt::TabFocusReason, true);
 }
 
 bool LazyGrid::focusNextPrevChild(bool next) {

@@ -66,7 +66,7 @@ private:
     void followScrollArea();
     QRect visibleArea() const;
     int indexOf(const QWidget* inside) const;
-    void focusCell(int index, Qt::FocusReason reason);
+    void focusCell(int index, Qt::FocusReason reason, bool entering = false);
 
     int m_gap;
     int m_count = 0;

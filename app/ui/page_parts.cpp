@@ -2,6 +2,7 @@
 
 #include "ui/elided_text.h"
 #include "ui/exact_text.h"
+#include "ui/frame_roles.h"
 #include "ui/icons.h"
 #include "ui/panel.h"
 #include "ui/theme.h"
@@ -57,6 +58,7 @@ QHBoxLayout* iconTitleRow(const QPixmap& icon, QLabel* title) {
 }
 
 QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
+    installFrameRoles();
     auto* line = new QFrame(parent);
     if (orientation == Qt::Horizontal)
         line->setFixedHeight(1);

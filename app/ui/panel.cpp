@@ -1,5 +1,6 @@
 #include "ui/panel.h"
 
+#include "ui/frame_roles.h"
 #include "ui/theme.h"
 
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@ namespace quilvo {
 
 Panel::Panel(QWidget* content, int padding, QWidget* parent)
     : QFrame(parent) {
+    installFrameRoles();
     setObjectName(QStringLiteral("panel"));
     setStyleSheet(
         QStringLiteral("QFrame#panel { background: white; border: 1px solid %1; border-radius: 14px; }")

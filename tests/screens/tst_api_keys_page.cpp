@@ -219,7 +219,8 @@ private slots:
         QVERIFY(!page->findChild<QDialog*>());
         QTRY_VERIFY(!page->creating());
         QCOMPARE(creates(), 1);
-        QCOMPARE(QApplication::focusWidget(), button);
+        // Then on the new key, which a screen reader reads as it appears.
+        QCOMPARE(QApplication::focusWidget(), page->findChild<QWidget*>(QStringLiteral("newKeyText")));
         QVERIFY(!page->findChild<QDialog*>());
     }
 

@@ -1,5 +1,6 @@
 // The create-video dialog against the fake service: validation, the request, failures, closing.
 
+#include "announcements.h"
 #include "async.h"
 #include "fake_service.h"
 #include "screens/create_video/create_video_dialog.h"
@@ -85,8 +86,12 @@ private slots:
         QFETCH(QString, video);
         auto dialog = dialogFor(1);
         fill(*dialog, photo, video);
+        quilvo::test::Announcements heard;
         button(*dialog, "createButton")->click();
         QCOMPARE(dialog->error(), QStringLiteral("Nhập đủ URL ảnh + video mẫu."));
+        // Spoken as it appears, and again when asked again with the text still there.
+        button(*dialog, "createButton")->click();
+        QCOMPARE(heard.notifications(), QStringList(2, QStringLiteral("Nhập đủ URL ảnh + video mẫu.")));
         QVERIFY(!dialog->busy());
         QVERIFY(dialog->isVisible());
         QTest::qWait(0);
@@ -118,8 +123,9 @@ private slots:
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("error");
         QTest::newRow("service error")
-            << std::optional<qint64>(7) << FakeResponse::json(402, q("{'error':'Hết credit'}"))
-            << "Hết credit";
+            << std::optional<qint64>(7)
+            << FakeResponse::json(402, q("{'error':'Không đủ credit — cần 10, còn 7'}"))
+            << "Không đủ credit — cần 10, còn 7";
         QTest::newRow("no job id") << std::optional<qint64>(7) << FakeResponse::json(200, q("{}"))
                                    << "Tạo job không thành công";
         QTest::newRow("model without id")
@@ -134,9 +140,11 @@ private slots:
         m_service->on("POST", "/api/dev/v1/create", answer);
         auto dialog = dialogFor(id);
         fill(*dialog, QStringLiteral("https://x/anh.png"), QStringLiteral("https://x/mau.mp4"));
+        quilvo::test::Announcements heard;
         button(*dialog, "createButton")->click();
         QTRY_VERIFY(!dialog->busy());
         QCOMPARE(dialog->error(), error);
+        QCOMPARE(heard.notifications(), QStringList{error}); // spoken, the focus staying put
         QVERIFY(dialog->isVisible());
         QVERIFY(button(*dialog, "createButton")->isEnabled());
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("photoUrl"))->text(),

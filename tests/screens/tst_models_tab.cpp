@@ -1,6 +1,7 @@
 // The models tab against the fake service: its views, the cards, the grid's shape, reloads and
 // the retry schedule, and the way to the create-video dialog.
 
+#include "announcements.h"
 #include "fake_service.h"
 #include "monitor_fixture.h"
 #include "screen_window.h"
@@ -278,6 +279,27 @@ private slots:
         QCOMPARE(tab->backoff().attempts(), 0);
         QTRY_VERIFY(!messages.isEmpty());
         QCOMPARE(messages[0], retryMessage(20ms, 1));
+    }
+
+    // "Thử lại" goes with the error it was on: the keyboard comes to the first card once they
+    // show, and a screen reader is told of that card last.
+    void retryKeepsTheKeyboardOnThePage() {
+        m_fx->service.on("GET", "/api/models", FakeResponse::json(500, q("{'error':'Hỏng'}")));
+        ModelsTab* tab = openTab();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_COMPARE(tab->view(), LoadView::error);
+        auto* retry = tab->findChild<QPushButton*>(QStringLiteral("loadRetry"));
+        retry->setFocus(Qt::TabFocusReason);
+        FakeResponse later = FakeResponse::json(200, q("[{'id':1,'title':'Nhảy'},{'id':2,'title':'Múa'}]"));
+        later.delayMs = 50;
+        m_fx->service.on("GET", "/api/models", later);
+        quilvo::test::Announcements heard;
+        QTest::keyClick(retry, Qt::Key_Space);
+        QTRY_COMPARE(tab->view(), LoadView::shown);
+        QTRY_COMPARE(QApplication::focusWidget(), cards(tab).value(0));
+        QTRY_COMPARE(heard.lastFocus(),
+                     QStringLiteral("%1 (Button)")
+                         .arg(QAccessible::queryAccessibleInterface(cards(tab)[0])->text(QAccessible::Name)));
     }
 
     void aClosedTabRetriesNothing() {

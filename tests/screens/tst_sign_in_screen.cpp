@@ -99,7 +99,7 @@ private slots:
         quilvo::test::Announcements heard;
         screen->submit();
         QCOMPARE(screen->error(), QStringLiteral("Nhập mật khẩu."));
-        QVERIFY(heard.alerted(QStringLiteral("Nhập mật khẩu.")));
+        QVERIFY(heard.notified(QStringLiteral("Nhập mật khẩu.")));
         QVERIFY(!screen->busy());
         QTest::qWait(20);
         QCOMPARE(logins(), 0);
@@ -126,7 +126,7 @@ private slots:
         QTRY_VERIFY(!screen->busy());
         QCOMPARE(screen->error(), error);
         // Spoken as it appears, and read with the password field while it shows.
-        QVERIFY(heard.alerted(error));
+        QVERIFY(heard.notified(error));
         auto* password = screen->findChild<QLineEdit*>(QStringLiteral("password"));
         QCOMPARE(QAccessible::queryAccessibleInterface(password)->text(QAccessible::Description), error);
         type(screen, QStringLiteral("khác"));
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(screen->error(), QString());
         QVERIFY(QAccessible::queryAccessibleInterface(password)->text(QAccessible::Description) != error);
         QTRY_VERIFY(!screen->busy());
-        QCOMPARE(heard.alerts(), (QStringList{error, error}));
+        QCOMPARE(heard.notifications(), (QStringList{error, error}));
         QTest::qWait(120);
         QCOMPARE(logins(), 2);
         QCOMPARE(storedCookie(), std::nullopt);

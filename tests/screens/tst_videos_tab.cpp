@@ -498,9 +498,12 @@ private slots:
         VideosTab* tab = openTab();
         QTRY_COMPARE(tab->view(), LoadView::shown);
         tab->watch(job(tab, 0));
+        quilvo::test::Announcements heard;
         m_players.last->finish("máy chủ trả về mã 403");
         QTRY_COMPARE(tab->preview()->state(), VideoPreviewPage::State::failed);
         QCOMPARE(tab->preview()->errorText(), QStringLiteral("Không phát được video: máy chủ trả về mã 403"));
+        QCOMPARE(heard.notifications(),
+                 QStringList{QStringLiteral("Không phát được video: máy chủ trả về mã 403")});
         qobject_cast<QAbstractButton*>(tab->preview()->findChild<QWidget*>(QStringLiteral("closePreview")))
             ->click();
         QTRY_VERIFY(!tab->preview());
@@ -520,14 +523,26 @@ private slots:
         tab->watch(job(tab, 0));
         VideoPreviewPage* page = tab->preview();
         auto* playPause = page->findChild<QAbstractButton*>(QStringLiteral("playPause"));
+        // The page opens on play/pause, a control that says whether it plays (checked).
+        QCOMPARE(QApplication::focusWidget(), playPause);
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(playPause);
+        QCOMPARE(told->text(QAccessible::Name), QStringLiteral("Phát / tạm dừng"));
+        QVERIFY(told->state().checkable);
+        QVERIFY(told->state().checked); // to play once started
 
         // Paused while it starts: it stays paused once it can play.
-        QTest::keyClick(page, Qt::Key_Space);
+        QTest::keyClick(playPause, Qt::Key_Space);
+        QVERIFY(!told->state().checked);
         m_players.last->finish();
         QTRY_COMPARE(page->state(), VideoPreviewPage::State::paused);
+        QVERIFY(!told->state().checked);
         QCOMPARE(m_players.last->plays, 0);
         playPause->click();
         QCOMPARE(page->state(), VideoPreviewPage::State::playing);
+        QVERIFY(told->state().checked);
+        playPause->click();
+        QVERIFY(!told->state().checked);
+        playPause->click();
 
         // At the end, play starts it again from the beginning: the video is asked for anew.
         m_players.last->reachEnd();
@@ -556,21 +571,30 @@ private slots:
         VideosTab* tab = openFinishedAndMaking();
         QCOMPARE(tab->view(), LoadView::shown);
         QListView* list = tab->list();
-        list->setFocus(Qt::TabFocusReason);
         list->setCurrentIndex(list->model()->index(0, 0));
-
-        // A screen reader hears which action Enter will press as the ring moves.
         quilvo::test::Announcements heard;
+        // Coming into the list, a screen reader lands on the marked row, after the list itself.
+        list->setFocus(Qt::TabFocusReason);
+        const QString title = list->model()->index(0, 0).data().toString();
+        QTRY_COMPARE(heard.lastFocus(), title + QStringLiteral(" (ListItem)"));
+        QVERIFY(heard.focusMoves().first().endsWith(QStringLiteral("(List)")));
+
+        // It hears which action Enter will press as the ring moves.
         QTest::keyClick(list, Qt::Key_Right); // "Tải về máy"
-        QCOMPARE(heard.descriptions().size(), 1);
-        QVERIFY2(heard.descriptions().constLast().endsWith(QStringLiteral(" — Enter: Tải về máy")),
-                 qPrintable(heard.descriptions().constLast()));
+        QCOMPARE(heard.notifications(), QStringList{QStringLiteral("Enter: Tải về máy")});
         QTest::keyClick(list, Qt::Key_Space);
         QTRY_COMPARE(m_saveDialog.asked.size(), 1);
         QTest::keyClick(list, Qt::Key_Right); // "Copy link chia sẻ"
         QTest::keyClick(list, Qt::Key_Right); // stays on the last
-        QVERIFY(heard.descriptions().constLast().endsWith(QStringLiteral(" — Enter: Copy link chia sẻ")));
-        QCOMPARE(heard.descriptions().size(), 2); // staying put says nothing new
+        // Staying put says nothing new (between them, the save's own message).
+        QCOMPARE(
+            heard.notifications().filter(QStringLiteral("Enter: ")),
+            (QStringList{QStringLiteral("Enter: Tải về máy"), QStringLiteral("Enter: Copy link chia sẻ")}));
+        // The row itself names the action when it is read.
+        QVERIFY(QAccessible::queryAccessibleInterface(list)
+                    ->child(0)
+                    ->text(QAccessible::Description)
+                    .endsWith(QStringLiteral(" — Enter: Copy link chia sẻ")));
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_COMPARE(m_clipboard.text, QStringLiteral("https://q.vn/s/7"));
         QTest::keyClick(list, Qt::Key_Left);

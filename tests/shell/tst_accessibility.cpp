@@ -1,7 +1,10 @@
 // Every screen walked with the keyboard as a screen-reader user would: Tab round and back, each
 // stop named, with a role and a visible focus mark, nothing behind a covering page reached,
-// no control left out. Against the demo service, so every screen shows real content.
+// no control left out; what a screen reader is told at each press lands on the control that has
+// the focus; nothing in the window is a "frame" (which Orca takes for another window) and every
+// button is named. Against the demo service, so every screen shows real content.
 
+#include "announcements.h"
 #include "app_fixture.h"
 #include "async.h"
 #include "demo_service.h"
@@ -19,6 +22,7 @@
 #include "ui/lazy_grid.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QListView>
 #include <QPushButton>
@@ -106,6 +110,49 @@ class TestAccessibility : public QObject {
             QVERIFY2(reached, qPrintable(describe(stop) + " is never reached"));
         }
         forward.first()->setFocus(Qt::TabFocusReason);
+        heardWhileWalking(int(forward.size()));
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(scope);
+        QVERIFY(root);
+        checkTree(root, describe(scope));
+        forward.first()->setFocus(Qt::TabFocusReason);
+    }
+
+    // Each Tab press ends with assistive technology told of the control that has the focus (for
+    // the job list, of its marked row): a reader speaks the object of the last focus event.
+    static void heardWhileWalking(int presses) {
+        for (int i = 0; i < presses; ++i) {
+            quilvo::test::Announcements heard;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents(); // what is told once Qt is done moving the focus
+            QWidget* now = QApplication::focusWidget();
+            QAccessibleInterface* expected = QAccessible::queryAccessibleInterface(now);
+            if (auto* list = qobject_cast<QAbstractItemView*>(now); list && list->currentIndex().isValid())
+                expected = expected->child(list->currentIndex().row());
+            QVERIFY(expected);
+            QCOMPARE(heard.lastFocus(),
+                     QStringLiteral("%1 (%2)").arg(expected->text(QAccessible::Name),
+                                                   quilvo::test::Announcements::roleName(expected->role())));
+        }
+    }
+
+    // Nothing below the window is a frame, and every button has a name.
+    static void checkTree(QAccessibleInterface* node, const QString& path) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child || child->state().invisible)
+                continue;
+            const QString here = path + QStringLiteral(" > ") +
+                                 quilvo::test::Announcements::roleName(child->role()) + QLatin1Char(' ') +
+                                 (child->object() ? child->object()->objectName() : QString());
+            QVERIFY2(child->role() != QAccessible::Border && child->role() != QAccessible::Window,
+                     qPrintable(here + " is a frame"));
+            if (child->role() == QAccessible::Button || child->role() == QAccessible::CheckBox)
+                QVERIFY2(!child->text(QAccessible::Name).trimmed().isEmpty(),
+                         qPrintable(here + " has no name"));
+            checkTree(child, here);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
 private slots:

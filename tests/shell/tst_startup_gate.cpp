@@ -1,3 +1,4 @@
+#include "announcements.h"
 #include "async.h"
 #include "core/json.h"
 #include "fake_service.h"
@@ -8,6 +9,7 @@
 #include "test_context.h"
 #include "test_main.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -165,6 +167,32 @@ private slots:
         retry->click();
         QCOMPARE(gate.stage(), AppStage::checking);
         QTRY_COMPARE(gate.stage(), AppStage::home);
+    }
+
+    // Each screen starts with the keyboard on a control, told to assistive technology: nothing is
+    // silent until Tab. Through "Thử lại", the sign-in screen and back.
+    void everyScreenStartsOnAControl() {
+        auto context = offlineContext();
+        StartupGate gate(*context);
+        gate.resize(1000, 700);
+        gate.show(); // the first showing starts the check
+        QVERIFY(QTest::qWaitForWindowActive(&gate));
+        QTRY_COMPARE(gate.stage(), AppStage::offline);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("retryButton"));
+
+        m_service->on("GET", "/api/ping", FakeResponse::json(200, "{\"ok\":true}"));
+        quilvo::test::Announcements heard;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(gate.stage(), AppStage::home);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "tab_models");
+        QTRY_COMPARE(heard.lastFocus(), QStringLiteral("Mô hình (PageTab)"));
+
+        gate.onOpenSignIn();
+        QCOMPARE(gate.stage(), AppStage::login);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "password");
+        gate.onContinueSignedOut();
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "tab_models");
+        QTRY_COMPARE(heard.lastFocus(), QStringLiteral("Mô hình (PageTab)"));
     }
 
     void twoQuickRetriesRunOneCheck() {

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QList>
+#include <QMetaEnum>
 #include <QString>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -9,14 +10,16 @@
 
 namespace quilvo::test {
 
-// What assistive technology is told while it lives: each accessibility event of the kinds asked
-// for, with the text its object then had (its name for an alert, its description otherwise).
+// What assistive technology is told while it lives: each accessibility event, with the role,
+// name and description its object then had. What a screen reader such as Orca speaks of it: a
+// notification that appears (its name), and the object of the last focus event.
 class Announcements {
 public:
     struct Heard {
         QAccessible::Event type;
         QAccessible::Role role;
-        QString text;
+        QString name;
+        QString description;
     };
 
     Announcements() {
@@ -40,26 +43,29 @@ public:
     Announcements& operator=(const Announcements&) = delete;
 
     const QList<Heard>& heard() const { return m_heard; }
-    // Whether an alert with exactly `text` was raised.
-    bool alerted(const QString& text) const {
-        for (const Heard& one : m_heard)
-            if (one.type == QAccessible::Alert && one.role == QAccessible::AlertMessage && one.text == text)
-                return true;
-        return false;
-    }
-    QStringList alerts() const {
+    // The names of the notifications that appeared, in order: what a reader speaks unasked.
+    QStringList notifications() const {
         QStringList texts;
         for (const Heard& one : m_heard)
-            if (one.type == QAccessible::Alert)
-                texts << one.text;
+            if (one.type == QAccessible::ObjectShow && one.role == QAccessible::Notification)
+                texts << one.name;
         return texts;
     }
-    QStringList descriptions() const {
-        QStringList texts;
+    bool notified(const QString& text) const { return notifications().contains(text); }
+    // The objects that took the focus, in order, as "name (role)".
+    QStringList focusMoves() const {
+        QStringList moves;
         for (const Heard& one : m_heard)
-            if (one.type == QAccessible::DescriptionChanged)
-                texts << one.text;
-        return texts;
+            if (one.type == QAccessible::Focus)
+                moves << QStringLiteral("%1 (%2)").arg(one.name, roleName(one.role));
+        return moves;
+    }
+    QString lastFocus() const {
+        const QStringList moves = focusMoves();
+        return moves.isEmpty() ? QString() : moves.constLast();
+    }
+    static QString roleName(QAccessible::Role role) {
+        return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
     }
 
 private:
@@ -69,9 +75,8 @@ private:
         QAccessibleInterface* about = event->accessibleInterface();
         if (!about)
             return;
-        const QAccessible::Text kind =
-            event->type() == QAccessible::Alert ? QAccessible::Name : QAccessible::Description;
-        s_current->m_heard.append({event->type(), about->role(), about->text(kind)});
+        s_current->m_heard.append({event->type(), about->role(), about->text(QAccessible::Name),
+                                   about->text(QAccessible::Description)});
     }
 
     static inline Announcements* s_current = nullptr;

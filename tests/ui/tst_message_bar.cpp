@@ -1,5 +1,5 @@
-// The window's message bar: each text it shows reaches a screen reader as an alert, and only
-// while the screen that asked is still shown.
+// The window's message bar: each text it shows reaches a screen reader as a notification that
+// appears (a replacing text too), and only while the screen that asked is still shown.
 
 #include "announcements.h"
 #include "test_main.h"
@@ -31,20 +31,26 @@ private slots:
         auto* screen = new QWidget(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::AlertMessage);
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::Notification);
 
         Announcements heard;
         showMessage(screen, text);
         QVERIFY(bar->isVisible());
-        QCOMPARE(heard.alerts(), QStringList{text});
-        QVERIFY(heard.alerted(text));
-        // Shown again: said again, since a screen reader speaks an alert once.
+        QCOMPARE(heard.notifications(), QStringList{text});
+        // Shown again while still on screen: it goes and comes back, so it is said again.
         showMessage(screen, text);
-        QCOMPARE(heard.alerts().size(), 2);
+        QCOMPARE(heard.notifications(), (QStringList{text, text}));
+        // Replaced while on screen: the new text is said.
+        showMessage(screen, QStringLiteral("Tin sau"));
+        QCOMPARE(heard.notifications(), (QStringList{text, text, QStringLiteral("Tin sau")}));
+        // Once it has gone by itself, the next one appears afresh, said once.
+        bar->hide();
+        showMessage(screen, text);
+        QCOMPARE(heard.notifications().size(), 4);
         // A screen that is gone says nothing.
         screen->hide();
         showMessage(screen, QStringLiteral("Không thấy"));
-        QCOMPARE(heard.alerts().size(), 2);
+        QCOMPARE(heard.notifications().size(), 4);
     }
 };
 

@@ -243,6 +243,8 @@ void ApiKeysPage::showNewKey(const QString& key) {
     m_newKey = key;
     m_newKeyText->setText(key);
     m_newKeyPanel->show();
+    // The focus goes to it: a screen reader reads the key as it appears, ready to select and copy.
+    m_newKeyText->setFocus(Qt::OtherFocusReason);
 }
 
 void ApiKeysPage::revoke(const QString& keyId) {

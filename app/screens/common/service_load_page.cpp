@@ -7,11 +7,13 @@
 #include "service/observe_load.h"
 #include "service/retry_backoff.h"
 #include "service/session.h"
+#include "ui/covering_page.h"
 #include "ui/message_bar.h"
 #include "ui/page_parts.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QStackedLayout>
 
@@ -119,6 +121,9 @@ void ServiceLoadPage::showRefreshed(const Show& show) {
 }
 
 void ServiceLoadPage::setContent(QWidget* content, LoadView view) {
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusOnOldView =
+        m_content && m_content != content && focused && m_content->isAncestorOf(focused);
     if (m_content && m_content != content && !m_kept.contains(m_content)) {
         m_stack->removeWidget(m_content);
         m_content->deleteLater();
@@ -129,6 +134,19 @@ void ServiceLoadPage::setContent(QWidget* content, LoadView view) {
         m_stack->addWidget(content);
     }
     m_stack->setCurrentWidget(content);
+    // The focus on a view that goes ("Thử lại") comes to the first control of the next view that
+    // has one (after the busy view), unless the user has put it somewhere else meanwhile: Qt
+    // would leave it nowhere, or on whatever follows in the window.
+    if (focusOnOldView)
+        m_focusFollows = true;
+    else if (m_focusFollows && QApplication::focusWidget() != m_focusParked)
+        m_focusFollows = false;
+    if (m_focusFollows) {
+        if (focusFirstControl(content))
+            m_focusFollows = false;
+        else
+            m_focusParked = QApplication::focusWidget();
+    }
     m_view = view;
     emit viewChanged(view);
 }

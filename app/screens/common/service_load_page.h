@@ -3,6 +3,7 @@
 #include "screens/common/load_view.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -90,6 +91,8 @@ private:
     RetryBackoff* m_backoff = nullptr;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_content = nullptr;
+    bool m_focusFollows = false;     // the focus was on a view that went
+    QPointer<QWidget> m_focusParked; // where Qt put it then
     QList<QWidget*> m_kept;
     LoadView m_view = LoadView::busy;
     bool m_answerEmpty = false;

@@ -7,6 +7,7 @@
 #include "screens/create_video/create_video_form.h"
 #include "service/api_client.h"
 #include "service/session.h"
+#include "ui/alert_label.h"
 #include "ui/busy_button.h"
 #include "ui/exact_text.h"
 #include "ui/theme.h"
@@ -75,7 +76,7 @@ CreateVideoDialog::CreateVideoDialog(ModelRecord model, Session& session, VideoF
     column->setSpacing(12);
     addAddressFields(column, content, frames);
     column->addLayout(choiceRow(content));
-    m_error = new ExactLabel(QString(), content);
+    m_error = new AlertLabel(content);
     m_error->setObjectName(QStringLiteral("createError"));
     m_error->setWordWrap(true);
     m_error->setFont(themeFont(12.5));
@@ -204,8 +205,7 @@ void CreateVideoDialog::setBusy(bool busy) {
 
 void CreateVideoDialog::setError(const QString& text) {
     m_error->setMinimumHeight(0);
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    m_error->announce(text); // heard as it appears, since the focus stays where it was
 }
 
 } // namespace quilvo

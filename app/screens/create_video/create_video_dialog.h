@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace quilvo {
 
 class AddressPreview;
+class AlertLabel;
 class BusyButton;
 class Session;
 class VideoFrames;
@@ -59,7 +60,7 @@ private:
     AddressPreview* m_videoPreview = nullptr;
     QComboBox* m_duration = nullptr;
     QComboBox* m_quality = nullptr;
-    QLabel* m_error = nullptr;
+    AlertLabel* m_error = nullptr;
     BusyButton* m_create = nullptr;
 };
 

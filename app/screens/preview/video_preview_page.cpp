@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/user_facing_error.h"
 #include "platform/video_player.h"
+#include "ui/alert_label.h"
 #include "ui/elided_text.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -79,9 +80,8 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
     auto* busyLayout = new QVBoxLayout(busy);
     busyLayout->addWidget(new Spinner(36, 3, Qt::white, busy), 0, Qt::AlignCenter);
     m_centre->addWidget(busy);
-    m_error = new QLabel(centre);
+    m_error = new AlertLabel(centre);
     m_error->setObjectName(QStringLiteral("previewError"));
-    m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setFont(themeFont(13));
@@ -102,7 +102,12 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
     row->addWidget(titleText, 1);
     m_playPause = barButton(QStringLiteral("play_arrow"), QStringLiteral("Phát / tạm dừng"), bar);
     m_playPause->setObjectName(QStringLiteral("playPause"));
-    connect(m_playPause, &QToolButton::clicked, this, &VideoPreviewPage::togglePlay);
+    // Checked while it plays (or is to play once started): a screen reader says which.
+    m_playPause->setCheckable(true);
+    connect(m_playPause, &QToolButton::clicked, this, [this] {
+        togglePlay();
+        showPlayState();
+    });
     row->addWidget(m_playPause);
     auto* close = barButton(QStringLiteral("close"), QStringLiteral("Đóng"), bar);
     close->setObjectName(QStringLiteral("closePreview"));
@@ -112,7 +117,8 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
 
     show();
     raise();
-    setFocus();
+    // On the control a keyboard and a screen reader start from; Escape closes from anywhere.
+    m_playPause->setFocus(Qt::OtherFocusReason);
     begin();
 }
 
@@ -124,6 +130,7 @@ void VideoPreviewPage::begin() {
     runDetached(start(), lcScreens(), [self = QPointer<VideoPreviewPage>(this)](const QString& text) {
         if (!self || self->m_closing)
             return;
+        // The text first: the error comes into view with it, and appearing is what has it spoken.
         self->m_error->setText(QStringLiteral("Không phát được video: ") + text);
         self->setState(State::failed);
         // Its connection and buffers go now, not when the page closes; later, as the failure may
@@ -216,6 +223,11 @@ void VideoPreviewPage::setState(State state) {
         m_centre->setCurrentWidget(m_error);
     m_playPause->setIcon(themedIcon(
         state == State::playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), Qt::white, 26));
+    showPlayState();
+}
+
+void VideoPreviewPage::showPlayState() {
+    m_playPause->setChecked(m_state == State::playing || (m_state == State::starting && m_wantPlay));
 }
 
 void VideoPreviewPage::closePage() {

@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace quilvo {
 
+class AlertLabel;
 class VideoPlayer;
 class VideoPlayerFactory;
 
@@ -58,6 +59,7 @@ private:
     void releasePlayer();
     QRect pageRect() const;
     void setState(State state);
+    void showPlayState();
 
     VideoPlayerFactory* m_players;
     QString m_address;
@@ -68,7 +70,7 @@ private:
     bool m_wantPlay = true; // what play/pause asked for while the video was starting
     QWidget* m_page = nullptr;
     QStackedLayout* m_centre = nullptr;
-    QLabel* m_error = nullptr;
+    AlertLabel* m_error = nullptr;
     QToolButton* m_playPause = nullptr;
     bool m_closing = false;
 };

@@ -17,6 +17,7 @@
 #include "ui/panel.h"
 #include "ui/theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QEasingCurve>
@@ -107,8 +108,10 @@ QWidget* SignInScreen::formPanelIn(QWidget* column) {
     // Tells the platform (and its password managers) what the field holds.
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                     Qt::ImhNoAutoUppercase);
-    m_password->addAction(themedIcon(QStringLiteral("lock"), colors::secondaryText, 20),
-                          QLineEdit::LeadingPosition);
+    // A button to assistive technology: named.
+    m_password
+        ->addAction(themedIcon(QStringLiteral("lock"), colors::secondaryText, 20), QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Mật khẩu"));
     connect(m_password, &QLineEdit::returnPressed, this, &SignInScreen::submit);
     formRows->addWidget(m_password);
     m_submit = new BusyButton(QStringLiteral("Đăng nhập"), Qt::white, 17, form);

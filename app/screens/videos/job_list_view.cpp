@@ -2,15 +2,19 @@
 
 #include "screens/videos/job_list_model.h"
 #include "screens/videos/job_row_accessible.h"
+#include "ui/announcer.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <algorithm>
 
 namespace quilvo {
 
 JobListView::JobListView(JobDelegate* delegate, QWidget* parent)
     : QListView(parent)
-    , m_delegate(delegate) {
+    , m_delegate(delegate)
+    , m_announcer(new Announcer(this)) {
     installJobListAccessibility();
     setItemDelegate(delegate);
 }
@@ -71,12 +75,27 @@ void JobListView::setFocusedAction(JobDelegate::Action action) {
         return;
     m_delegate->setFocusedAction(action);
     viewport()->update();
-    // The ring is only drawn: the row's description names the action, and a screen reader reads
-    // the focused row's description again when it changes.
-    if (QAccessibleInterface* row = rowInterface(currentIndex().row())) {
-        QAccessibleEvent changed(row, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
+    // The ring is only drawn: the row's description names the action (read with the row), and
+    // the change is said as it happens.
+    if (currentIndex().isValid())
+        m_announcer->say(QStringLiteral("Enter: ") + JobDelegate::tooltip(action));
+}
+
+void JobListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    // Qt tells of the list taking the focus after this returns; the marked row is what a screen
+    // reader must land on, so it is told of that row afterwards.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<JobListView>(this)] {
+            if (!self || !self->hasFocus())
+                return;
+            if (QAccessibleInterface* row = self->rowInterface(self->currentIndex().row())) {
+                QAccessibleEvent focused(row, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focused);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void JobListView::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,8 @@
 
 namespace quilvo {
 
+class Announcer;
+
 // The list of jobs. From the keyboard: Up and Down choose the job, Left and Right choose one of a
 // finished job's three actions (marked on its row), Enter or Space presses it. To assistive
 // technology each row is a list item named by its title, with the three actions as its own.
@@ -30,6 +32,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void forgetRows();
@@ -37,6 +40,7 @@ private:
     void setFocusedAction(JobDelegate::Action action);
 
     JobDelegate* m_delegate; // draws the rows, and knows which action the keyboard is on
+    Announcer* m_announcer;  // says the action the ring moved to
     mutable QHash<int, QAccessible::Id> m_rows;
     bool m_hadCurrent = false; // before the layout change under way
 };

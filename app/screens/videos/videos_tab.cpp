@@ -22,6 +22,7 @@
 #include "ui/pull_to_refresh.h"
 #include "ui/theme.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,9 +68,14 @@ QWidget* VideosTab::listPage(JobFeed& feed) {
     m_search->setObjectName(QStringLiteral("videosSearch"));
     m_search->setPlaceholderText(QStringLiteral("Tìm theo tên model hoặc trạng thái…"));
     m_search->setAccessibleName(QStringLiteral("Tìm video"));
-    m_search->addAction(themedIcon(QStringLiteral("search"), colors::secondaryText, 20),
-                        QLineEdit::LeadingPosition);
+    // The field's icons are buttons to assistive technology: each has a name.
+    m_search
+        ->addAction(themedIcon(QStringLiteral("search"), colors::secondaryText, 20),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Tìm"));
     m_search->setClearButtonEnabled(true);
+    if (auto* clear = m_search->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setText(QStringLiteral("Xóa chữ tìm"));
     connect(m_search, &QLineEdit::textChanged, this, &VideosTab::setSearchText);
     column->addWidget(m_search);
 

@@ -1,0 +1,26 @@
+#include "ui/focus_handoff.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QWidget>
+
+namespace quilvo {
+
+void handFocusOn(QWidget* to, Qt::FocusReason reason) {
+    to->setFocus(reason);
+    tellFocusAfterwards(to);
+}
+
+void tellFocusAfterwards(QWidget* widget) {
+    QMetaObject::invokeMethod(
+        widget,
+        [widget = QPointer<QWidget>(widget)] {
+            if (!widget || !widget->hasFocus())
+                return;
+            QAccessibleEvent focused(widget.data(), QAccessible::Focus);
+            QAccessible::updateAccessibility(&focused);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace quilvo
