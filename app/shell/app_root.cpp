@@ -4,6 +4,7 @@
 #include "shell/startup_gate.h"
 #include "ui/enter_presses_button.h"
 #include "ui/message_bar.h"
+#include "ui/text_field_focus.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ AppRoot::AppRoot(AppContext& context, QWidget* parent)
     applyTheme(this);
     // Gone with the root, and with it the filter.
     qApp->installEventFilter(new EnterPressesButton(this));
+    qApp->installEventFilter(new TextFieldFocus(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new StartupGate(context, this);

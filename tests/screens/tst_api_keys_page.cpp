@@ -219,8 +219,7 @@ private slots:
         QVERIFY(!page->findChild<QDialog*>());
         QTRY_VERIFY(!page->creating());
         QCOMPARE(creates(), 1);
-        // Then on the new key, which a screen reader reads as it appears.
-        QCOMPARE(QApplication::focusWidget(), page->findChild<QWidget*>(QStringLiteral("newKeyText")));
+        QCOMPARE(QApplication::focusWidget(), button);
         QVERIFY(!page->findChild<QDialog*>());
     }
 
@@ -283,7 +282,8 @@ private slots:
         QCOMPARE(readable->role(), QAccessible::StaticText);
         QCOMPARE(keyText->text(), QStringLiteral("qv_live_SECRET"));
         QVERIFY(keyText->focusPolicy() & Qt::TabFocus);
-        keyText->setFocus();
+        // The key takes the focus as it appears, so a screen reader reads it.
+        QTRY_COMPARE(page->window()->focusWidget(), keyText);
         QTest::keyClick(keyText, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(keyText->selectedText(), QStringLiteral("qv_live_SECRET"));
         QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("keyName"))->text(), QString());

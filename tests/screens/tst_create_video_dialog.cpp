@@ -196,6 +196,25 @@ private slots:
         QCOMPARE(create->text(), QStringLiteral("Tạo video"));
     }
 
+    // A screen reader hears a choice list's choice with it, and each new one made from the keyboard.
+    void choicesAreSpoken() {
+        auto dialog = dialogFor(1);
+        auto* duration = dialog->findChild<QComboBox*>(QStringLiteral("duration"));
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(duration);
+        QCOMPARE(told->text(QAccessible::Description),
+                 QStringLiteral("Đang chọn: ") + duration->currentText());
+        duration->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(duration->hasFocus());
+        quilvo::test::Announcements heard;
+        QTest::keyClick(duration, Qt::Key_Down);
+        QCOMPARE(heard.notifications(), QStringList{duration->currentText()});
+        QCOMPARE(told->text(QAccessible::Description),
+                 QStringLiteral("Đang chọn: ") + duration->currentText());
+        duration->clearFocus();
+        duration->setCurrentIndex(0); // not from the keyboard: nothing said
+        QCOMPARE(heard.notifications().size(), 1);
+    }
+
     void escapeCloses() {
         auto dialog = dialogFor(7);
         QSignalSpy finished(dialog.get(), &QDialog::finished);

@@ -16,6 +16,7 @@
 #include "ui/panel.h"
 #include "ui/pull_to_refresh.h"
 #include "ui/selectable_text.h"
+#include "ui/spoken_choice.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -145,6 +146,7 @@ QWidget* ApiKeysPage::createForm(QWidget* page) {
     m_limit->setAccessibleDescription(QStringLiteral("Rate limit"));
     for (const LimitChoice& choice : limitChoices)
         m_limit->addItem(QString::fromUtf8(choice.label), choice.value);
+    speakChoice(m_limit);
     limitRow->addWidget(m_limit, 1);
     form.rows->addLayout(limitRow);
     m_create = new BusyButton(QStringLiteral("Tạo key"), colors::accent, 16, inner);
@@ -243,8 +245,15 @@ void ApiKeysPage::showNewKey(const QString& key) {
     m_newKey = key;
     m_newKeyText->setText(key);
     m_newKeyPanel->show();
-    // The focus goes to it: a screen reader reads the key as it appears, ready to select and copy.
-    m_newKeyText->setFocus(Qt::OtherFocusReason);
+    // The focus goes to it once it shows (its box comes into view with the next layout): a screen
+    // reader reads the key as it appears, ready to select and copy.
+    QMetaObject::invokeMethod(
+        m_newKeyText,
+        [text = m_newKeyText] {
+            if (text->isVisible())
+                text->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void ApiKeysPage::revoke(const QString& keyId) {

@@ -10,6 +10,7 @@
 #include "ui/alert_label.h"
 #include "ui/busy_button.h"
 #include "ui/exact_text.h"
+#include "ui/spoken_choice.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -45,6 +46,7 @@ QComboBox* choiceField(const std::array<Choice, N>& choices, int current, QWidge
     for (const Choice& choice : choices)
         combo->addItem(choice.label, choice.value);
     combo->setCurrentIndex(current);
+    speakChoice(combo);
     return combo;
 }
 
@@ -114,11 +116,9 @@ QHBoxLayout* CreateVideoDialog::choiceRow(QWidget* content) {
     m_duration = choiceField(CreateVideoForm::durations(), CreateVideoForm::defaultDuration, content);
     m_duration->setObjectName(QStringLiteral("duration"));
     m_duration->setAccessibleName(QStringLiteral("Thời lượng")); // Windows' screen readers' name for it
-    m_duration->setAccessibleDescription(QStringLiteral("Thời lượng"));
     m_quality = choiceField(CreateVideoForm::qualities(), CreateVideoForm::defaultQuality, content);
     m_quality->setObjectName(QStringLiteral("quality"));
     m_quality->setAccessibleName(QStringLiteral("Chất lượng")); // Windows' screen readers' name for it
-    m_quality->setAccessibleDescription(QStringLiteral("Chất lượng"));
     choices->addWidget(labelled(QStringLiteral("Thời lượng"), m_duration, content), 1);
     choices->addWidget(labelled(QStringLiteral("Chất lượng"), m_quality, content), 1);
     return choices;

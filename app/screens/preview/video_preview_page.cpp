@@ -124,8 +124,10 @@ VideoPreviewPage::VideoPreviewPage(VideoPlayerFactory* players, QString videoAdd
 
 void VideoPreviewPage::begin() {
     // A new player, from the beginning of the video: the stream of the last one has been read.
-    releasePlayer();
+    // The busy view first: a stack that loses its current picture would bring up the next view,
+    // the (empty) error, which a screen reader announces.
     m_centre->setCurrentIndex(0);
+    releasePlayer();
     setState(State::starting);
     runDetached(start(), lcScreens(), [self = QPointer<VideoPreviewPage>(this)](const QString& text) {
         if (!self || self->m_closing)
