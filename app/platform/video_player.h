@@ -42,6 +42,12 @@ public:
     // Starts what players need in the background, ahead of the first one, so that making it does
     // not stop the window. Nothing by default.
     virtual void prepare() {}
+    // Prepares (as above) and ends once that is done: a player made after it starts without the
+    // media framework's own start on this thread.
+    virtual QCoro::Task<> prepared() {
+        prepare();
+        co_return;
+    }
 };
 
 } // namespace quilvo

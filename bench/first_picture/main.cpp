@@ -1,7 +1,8 @@
 // bench_first_picture: the UI thread's longest stop while a process makes its first poster (the
-// videos list) and, in another process, its first address preview (the create dialog), the video
-// framework's plug-in registry built afresh each time, as on a first run; then the same with the
-// registry already built. Goal: under 100 ms each.
+// videos list), in another process its first address preview (the create dialog), and in others
+// while its first video preview page opens and plays, and while that page is closed as it plays;
+// the video framework's plug-in registry built afresh each time, as on a first run, then the same
+// with the registry already built. Goal: under 100 ms each.
 //
 //   bench_first_picture [--runs N]
 
@@ -9,12 +10,16 @@
 #include "heartbeat.h"
 #include "qt_facilities/qt_video_player_factory.h"
 #include "screens/create_video/address_preview_loader.h"
+#include "screens/preview/video_preview_page.h"
 #include "service/outside_fetch.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +32,44 @@ using namespace quilvo;
 using namespace std::chrono_literals;
 
 namespace {
+
+QCoro::Task<> pause(std::chrono::milliseconds length) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(length);
+    co_await &timer;
+}
+
+// The first preview page of this process over `window`, opened until it plays a while, then
+// closed as it plays; the longest stop of the one or the other (`kind`), or -1.
+QCoro::Task<double> playingPreview(QString kind, QString address, VideoPlayerFactory* players,
+                                   QWidget* window) {
+    double opening = -1;
+    QPointer<VideoPreviewPage> page;
+    {
+        test::Heartbeat heartbeat;
+        page = new VideoPreviewPage(players, address, QStringLiteral("Bench"), QString(), window);
+        QElapsedTimer waited;
+        waited.start();
+        while (page && page->state() == VideoPreviewPage::State::starting && waited.elapsed() < 20'000)
+            co_await pause(10ms);
+        if (!page || page->state() != VideoPreviewPage::State::playing) {
+            std::fprintf(stderr, "the preview does not play: %s\n",
+                         page ? qPrintable(page->errorText()) : "gone");
+            co_return -1.0;
+        }
+        co_await pause(300ms);
+        opening = heartbeat.longestStopMs();
+    }
+    if (!page || page->state() != VideoPreviewPage::State::playing) {
+        std::fprintf(stderr, "the preview ended before it was closed\n");
+        co_return -1.0;
+    }
+    test::Heartbeat heartbeat;
+    page->closePage();
+    co_await pause(600ms); // past the player's deferred release
+    co_return kind == QLatin1String("open-playing") ? opening : heartbeat.longestStopMs();
+}
 
 // One first picture in this process, with a window on screen; prints the longest stop in ms.
 QCoro::Task<int> firstPicture(QString kind) {
@@ -52,6 +95,15 @@ QCoro::Task<int> firstPicture(QString kind) {
         co_return 1;
     }
     QtVideoPlayerFactory factory(QStringLiteral(QUILVO_VIDEO_PLAYER_PLUGIN));
+    if (kind.endsWith(QLatin1String("-playing"))) {
+        QCoro::Task<double> played =
+            playingPreview(kind, site.baseUrl() + QStringLiteral("/mau.mp4"), &factory, &window);
+        const double stop = co_await std::move(played);
+        if (stop < 0)
+            co_return 1;
+        std::printf("%.1f\n", stop);
+        co_return 0;
+    }
     test::Heartbeat heartbeat;
     QImage picture;
     try {
@@ -127,7 +179,7 @@ int main(int argc, char** argv) {
     const QString warm = folder.filePath(QStringLiteral("warm.bin"));
     runChild(QStringLiteral("poster"), warm); // builds the registry the warm runs find
     double worst = 0;
-    for (const char* kind : {"poster", "preview"}) {
+    for (const char* kind : {"poster", "preview", "open-playing", "close-playing"}) {
         std::vector<double> cold;
         std::vector<double> built;
         for (int run = 0; run < runs; ++run) {
@@ -143,7 +195,8 @@ int main(int argc, char** argv) {
                     kind, runs, median(cold), median(built));
         worst = std::max({worst, median(cold), median(built)});
     }
-    std::printf("first poster and first preview: longest UI-thread stop %.1f ms (goal: under 100 ms)\n",
+    std::printf("first poster, first preview, opening and closing a playing video: longest UI-thread stop "
+                "%.1f ms (goal: under 100 ms)\n",
                 worst);
     return 0;
 }

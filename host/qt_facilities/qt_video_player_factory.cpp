@@ -74,13 +74,18 @@ std::unique_ptr<VideoPlayer> QtVideoPlayerFactory::create(const QUrl& address,
     return std::unique_ptr<VideoPlayer>(make(address, headers));
 }
 
-QCoro::Task<QImage> QtVideoPlayerFactory::firstFrame(QByteArray start) {
-    // The poster maker's player starts the media framework: not on this thread.
+QCoro::Task<> QtVideoPlayerFactory::prepared() {
     prepare();
     if (!m_prepared.isFinished()) {
-        QFuture<void> prepared = m_prepared;
-        co_await prepared;
+        QFuture<void> started = m_prepared;
+        co_await started;
     }
+}
+
+QCoro::Task<QImage> QtVideoPlayerFactory::firstFrame(QByteArray start) {
+    // The poster maker's player starts the media framework: not on this thread.
+    QCoro::Task<> ready = prepared();
+    co_await std::move(ready);
     if (!m_frames) {
         const auto make =
             reinterpret_cast<CreateVideoFramesFunction>(m_library.resolve(createVideoFramesSymbol));

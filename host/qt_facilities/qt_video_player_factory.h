@@ -23,6 +23,7 @@ public:
     std::unique_ptr<VideoPlayer> create(const QUrl& address, const RequestHeaders& headers) override;
     QCoro::Task<QImage> firstFrame(QByteArray start) override;
     void prepare() override;
+    QCoro::Task<> prepared() override;
     bool loaded() const { return m_library.isLoaded(); }
 
 private:

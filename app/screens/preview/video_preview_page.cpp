@@ -157,6 +157,11 @@ QCoro::Task<> VideoPreviewPage::start() {
         throw UserFacingError(QStringLiteral("địa chỉ video không hợp lệ (%1)").arg(address));
     if (!players)
         throw UserFacingError(QStringLiteral("máy này không có trình phát video"));
+    // The media framework starts off this thread (a first run builds its plug-in registry then).
+    QCoro::Task<> ready = players->prepared();
+    co_await std::move(ready);
+    if (!self || m_closing)
+        co_return;
     // Exactly one header, the cookie as given, also when it is empty.
     m_player = players->create(url, {{QByteArray("Cookie"), QByteArray("quilvo_auth=") + m_cookie.toUtf8()}});
     VideoPlayer* player = m_player.get();
