@@ -219,8 +219,14 @@ private slots:
         QVERIFY(!page->findChild<QDialog*>());
         QTRY_VERIFY(!page->creating());
         QCOMPARE(creates(), 1);
-        QCOMPARE(QApplication::focusWidget(), button);
         QVERIFY(!page->findChild<QDialog*>());
+        // Then on the key once it shows (read out as it appears); on the button still, should the
+        // answer not have come in time on a loaded machine.
+        if (page->newKey().isEmpty())
+            QCOMPARE(QApplication::focusWidget(), button);
+        else
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         page->findChild<QWidget*>(QStringLiteral("newKeyText")));
     }
 
     // A key far past the length at which the service's texts are cut is still shown and selected
