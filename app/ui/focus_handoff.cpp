@@ -1,6 +1,7 @@
 #include "ui/focus_handoff.h"
 
 #include <QAccessible>
+#include <QListView>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +19,9 @@ void tellFocusAfterwards(QWidget* widget) {
             if (!widget || !widget->hasFocus())
                 return;
             QAccessibleEvent focused(widget.data(), QAccessible::Focus);
+            // A list's focus is on its current row.
+            if (auto* list = qobject_cast<QListView*>(widget.data()); list && list->currentIndex().isValid())
+                focused.setChild(list->currentIndex().row());
             QAccessible::updateAccessibility(&focused);
         },
         Qt::QueuedConnection);

@@ -13,7 +13,7 @@ namespace quilvo {
 void handFocusOn(QWidget* to, Qt::FocusReason reason);
 
 // Tells assistive technology once more, when the events under way are done, that `widget` has the
-// focus (if it still has).
+// focus (if it still has): for a list, that its current row has.
 void tellFocusAfterwards(QWidget* widget);
 
 } // namespace quilvo

@@ -3,10 +3,10 @@
 #include "screens/videos/job_list_model.h"
 #include "screens/videos/job_row_accessible.h"
 #include "ui/announcer.h"
+#include "ui/focus_handoff.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QPointer>
 #include <algorithm>
 
 namespace quilvo {
@@ -84,18 +84,8 @@ void JobListView::setFocusedAction(JobDelegate::Action action) {
 void JobListView::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(event);
     // Qt tells of the list taking the focus after this returns; the marked row is what a screen
-    // reader must land on, so it is told of that row afterwards.
-    QMetaObject::invokeMethod(
-        this,
-        [self = QPointer<JobListView>(this)] {
-            if (!self || !self->hasFocus())
-                return;
-            if (QAccessibleInterface* row = self->rowInterface(self->currentIndex().row())) {
-                QAccessibleEvent focused(row, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focused);
-            }
-        },
-        Qt::QueuedConnection);
+    // reader must land on.
+    tellFocusAfterwards(this);
 }
 
 void JobListView::keyPressEvent(QKeyEvent* event) {
